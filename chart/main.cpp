@@ -1,0 +1,30 @@
+// chart: moving map; built for the right seat and, with CHART_LEFT, for the left.
+#include "runtime/config.h"
+#include "runtime/identity.h"
+#include "runtime/resource.h"
+#include "runtime/simlog.h"
+#include "runtime/startup.h"
+#include "runtime/sysframe.h"
+
+#ifdef CHART_LEFT
+constexpr rt::Identity kSeat = rt::Identity::ChartLeft;
+#else
+constexpr rt::Identity kSeat = rt::Identity::ChartRight;
+#endif
+
+int main(int argc, char** argv) {
+    const rt::ProgramIdentity& identity = rt::IdentityOf(kSeat);
+    rt::BeginProgram(identity, argc, argv);
+
+    rt::RegisterResource("WAYMutex");
+    rt::RegisterResource("AIRMutex");
+    rt::RegisterResource("NAVMutex");
+
+    if (rt::ReadConfiguration(nullptr, identity.configName, false) != 0)
+        rt::ConfigurationFailed("Parameter File Error", 50);
+    rt::SimLog("Parameter File successfully read\n");
+    rt::StartConsole();
+
+    rt::ShowStartupText(nullptr, 20, 20, "Starting Chart");
+    return rt::WaitForQuit();
+}

@@ -1,0 +1,141 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat {
+
+std::string DriveRoot() {
+    const char* root = std::getenv("COCKPIT_ROOT");
+    if (root == nullptr || root[0] == '\0') return "/";
+    return root;
+}
+
+std::string NativePath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size() + 16);
+    size_t start = 0;
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+        out = DriveRoot();
+        if (!out.empty() && out.back() != '/') out.push_back('/');
+        while (start < path.size() && (path[start] == '\\' || path[start] == '/')) ++start;
+    }
+    for (size_t i = start; i < path.size(); ++i) out.push_back(path[i] == '\\' ? '/' : path[i]);
+    return out;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    size_t start = 0;
+    while (start < name.size() && (name[start] == '/' || name[start] == '\\')) ++start;
+    for (size_t i = start; i < name.size(); ++i) out.push_back(name[i] == '\\' ? '/' : name[i]);
+    return out;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::string part;
+    for (size_t i = 0; i < path.size(); ++i) {
+        part.push_back(path[i]);
+        if ((path[i] == '/' && i > 0) || i + 1 == path.size()) {
+            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return DirectoryExists(path);
+}
+
+std::string CurrentDirectory() {
+    std::string buf(4096, '\0');
+    if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
+    buf.resize(std::char_traits<char>::length(buf.c_str()));
+    return buf;
+}
+
+bool SetCurrentDirectory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+    out.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buf[8192];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out.size() + n > maxBytes) {
+            ok = false;
+            break;
+        }
+        out.append(buf, n);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    // Iterative match with one back-track point for the last "*".
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir, std::string_view pattern) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        if (WildcardMatch(pattern, name)) names.emplace_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace plat

@@ -1,0 +1,36 @@
+// File-system services: the drive root, path translation and directory work.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The root of the "current drive": COCKPIT_ROOT when set, else "/".
+std::string DriveRoot();
+
+// Turns a path written with "\" separators into a native one. A path that starts
+// with a separator is taken from the drive root; any other path is left relative.
+std::string NativePath(std::string_view path);
+
+// Joins a directory and a name with one native separator.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+bool MakeDirectories(const std::string& path);
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+
+// Reads a whole file; false when it cannot be opened or is larger than maxBytes.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = 64u << 20);
+
+// Names of the entries of dir that match a "*" / "?" pattern, compared without
+// regard to case; sorted by name. "." and ".." are never listed.
+std::vector<std::string> ListDirectory(const std::string& dir, std::string_view pattern);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+// Message boxes: a real dialog on a display; headless, a line on standard error.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace plat {
+
+struct Window;  // a program window (the window service defines it)
+using WindowHandle = Window*;
+
+// Shows caption and text with an OK button and waits for it on a display. Headless
+// (or without a display) the box is written to standard error and to the logger,
+// and the call returns at once.
+void ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption);
+
+// Where headless boxes are logged (the program's log); set once at start-up.
+using MessageBoxLogger = void (*)(std::string_view line);
+void SetMessageBoxLogger(MessageBoxLogger logger);
+
+// Test seam: while set, every box goes to the sink only (no dialog, no stderr).
+using MessageBoxSink = std::function<void(std::string_view caption, std::string_view text)>;
+void SetMessageBoxSink(MessageBoxSink sink);
+
+}  // namespace plat

@@ -1,0 +1,104 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace plat {
+
+namespace {
+std::vector<std::string> g_args;
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int) {
+    g_stop.store(true);
+}
+}  // namespace
+
+uint32_t TickCount() {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<uint32_t>(ms);
+}
+
+LocalTime GetLocalTime() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    ::localtime_r(&ts.tv_sec, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    return t;
+}
+
+void SleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ExitProcess(int code) {
+    if (code < 0 || code > 255) std::fprintf(stderr, "exit code %d\n", code);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void SetCommandLine(int argc, char** argv) {
+    g_args.clear();
+    for (int i = 0; i < argc; ++i) g_args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+const std::vector<std::string>& CommandLine() {
+    return g_args;
+}
+
+std::string ExecutablePath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return g_args.empty() ? std::string() : g_args[0];
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+bool Headless() {
+    const char* h = std::getenv("COCKPIT_HEADLESS");
+    if (h != nullptr && h[0] == '1') return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x == nullptr || x[0] == '\0') && (w == nullptr || w[0] == '\0');
+}
+
+std::optional<double> ExitAfterSeconds() {
+    const char* s = std::getenv("COCKPIT_EXIT_AFTER");
+    if (s == nullptr || s[0] == '\0') return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (end == s || v <= 0) return std::nullopt;
+    return v;
+}
+
+void InstallStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool StopRequested() {
+    return g_stop.load();
+}
+void RequestStop() {
+    g_stop.store(true);
+}
+
+}  // namespace plat
