@@ -1,0 +1,134 @@
+#include "testenv.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testenv {
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/cockpit-test-XXXXXX";
+    char* made = ::mkdtemp(tmpl);
+    path_ = made != nullptr ? made : "/tmp";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+namespace {
+
+int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+          const Env& env, int outFd, int errFd) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    for (const auto& [name, value] : env.vars) {
+        if (value.empty())
+            ::unsetenv(name.c_str());
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (outFd >= 0) ::dup2(outFd, 1);
+    if (errFd >= 0) ::dup2(errFd, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+}
+
+int WaitPid(int pid, int timeoutMs, int& status) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        int st = 0;
+        pid_t r = ::waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            return 1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+RunResult Run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+              const Env& env, int timeoutMs) {
+    TempDir io;
+    int outFd = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errFd = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pid = Spawn(exe, args, cwd, env, outFd, errFd);
+    ::close(outFd);
+    ::close(errFd);
+    RunResult result;
+    int status = -1;
+    if (WaitPid(pid, timeoutMs, status) == 0) {
+        ::kill(pid, SIGKILL);
+        WaitPid(pid, 5000, status);
+        status = -1;
+    }
+    result.exitStatus = status;
+    result.out = ReadFile(io / "out");
+    result.err = ReadFile(io / "err");
+    return result;
+}
+
+Child::Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+             const Env& env) {
+    int devnull = ::open("/dev/null", O_WRONLY);
+    pid_ = Spawn(exe, args, cwd, env, devnull, devnull);
+    ::close(devnull);
+}
+
+int Child::Wait(int timeoutMs) {
+    if (status_ != -2) return status_;
+    int status = -1;
+    if (WaitPid(pid_, timeoutMs, status) == 0) return -1;
+    status_ = status;
+    return status_;
+}
+
+Child::~Child() {
+    if (status_ != -2 || pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (WaitPid(pid_, 3000, status) == 0) {
+        ::kill(pid_, SIGKILL);
+        WaitPid(pid_, 3000, status);
+    }
+}
+
+bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace testenv

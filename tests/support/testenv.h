@@ -1,0 +1,60 @@
+// Test support: temporary folders and child processes of the real programs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testenv {
+
+// A fresh folder under /tmp, removed with everything in it at the end of its scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+
+struct Env {
+    std::vector<std::pair<std::string, std::string>> vars;  // set (empty value: unset)
+};
+
+struct RunResult {
+    int exitStatus = -1;  // exit status, or -1 when killed by a signal or timed out
+    std::string out, err;
+};
+
+// Runs a program to its end (or kills it after timeoutMs).
+RunResult Run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+              const Env& env, int timeoutMs = 20000);
+
+// A program running in the background, stopped (SIGTERM, then SIGKILL) at scope end.
+class Child {
+public:
+    Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+          const Env& env);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    int pid() const { return pid_; }
+    // Waits for its end; the exit status, or -1 on a signal or after timeoutMs.
+    int Wait(int timeoutMs);
+
+private:
+    int pid_ = -1;
+    int status_ = -2;
+};
+
+// Polls until the file holds the text or timeoutMs passes.
+bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
+
+}  // namespace testenv
