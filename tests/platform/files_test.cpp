@@ -23,10 +23,14 @@ TEST(Files, WildcardsMatchWithoutRegardToCase) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.cfg", "HlxMapsLeft.CFG", true}, {"*.cfg", "a.cfgx", false},
-        {"?.pln", "a.pln", true},           {"?.pln", "ab.pln", false},
-        {"*a*b*", "xxaYYbzz", true},        {"*a*b", "xxaYYbzz", false},
-        {"*", "", true},                    {"", "x", false},
+        {"*.cfg", "HlxMapsLeft.CFG", true},
+        {"*.cfg", "a.cfgx", false},
+        {"?.pln", "a.pln", true},
+        {"?.pln", "ab.pln", false},
+        {"*a*b*", "xxaYYbzz", true},
+        {"*a*b", "xxaYYbzz", false},
+        {"*", "", true},
+        {"", "x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class Locks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ::setenv("COCKPIT_ROOT", root_.path().c_str(), 1); }
     void TearDown() override { ::unsetenv("COCKPIT_ROOT"); }
     testenv::TempDir root_;

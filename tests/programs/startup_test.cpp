@@ -9,7 +9,7 @@
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     testenv::Env Env(const char* exitAfter = "0.3") const {
         return {{{"COCKPIT_ROOT", root_.path()},
                  {"COCKPIT_HEADLESS", "1"},

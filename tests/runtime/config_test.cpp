@@ -14,7 +14,7 @@
 namespace {
 
 class Config : public LogInTempDir {
-protected:
+  protected:
     void SetUp() override {
         LogInTempDir::SetUp();
         rt::Params() = rt::Parameters{};
@@ -64,12 +64,14 @@ TEST_F(Config, ValueChecks) {
         {"lat 200", "Parameter Error", "lat >= 180 OR <= -180.0. Ignored"},
         {"long -180", "Parameter Error", "long >= 180 OR <= -180.0. Ignored"},
         {"rot sideways", "Note", "Invalid rot parameter: sideways, ignored"},
-        {"cdutype 747", "Error", "Invalid option for cdutype. Must be 777 or 737.\nUsing default of 737."},
+        {"cdutype 747", "Error",
+         "Invalid option for cdutype. Must be 777 or 737.\nUsing default of 737."},
         {"customaspect maybe", "Note", "aspectcustom must be true or false, parameter ignored"},
         {"debug Nonsense", "Error", "Invalid option for \"debug\": Nonsense. Ignored\n"},
         {"colour red", "Error", "Invalid options: \"colour\" and \"red\". Ignored\n"},
         {"thinbezel yes", "Error", "Invalid options: \"thinbezel\" and \"yes\". Ignored\n"},
-        {"plansdir Flight", "Error", "Unable to read flight plan directory.\nDirectory path requires quotes."},
+        {"plansdir Flight", "Error",
+         "Unable to read flight plan directory.\nDirectory path requires quotes."},
         {"brightness 2.5", nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -85,8 +87,9 @@ TEST_F(Config, ValueChecks) {
     EXPECT_DOUBLE_EQ(rt::Params().brightness, 1.5);
     EXPECT_DOUBLE_EQ(rt::Params().textBrightness, 1.5);
     rt::Params() = rt::Parameters{};
-    ASSERT_EQ(Read("minrwlength 1200\nlat 200\nplansdir \"My Plans\"\ncdutype 777\ndebug ProfileID\n"),
-              0);
+    ASSERT_EQ(
+        Read("minrwlength 1200\nlat 200\nplansdir \"My Plans\"\ncdutype 777\ndebug ProfileID\n"),
+        0);
     EXPECT_EQ(rt::Params().minRunwayLength, 7000);
     EXPECT_DOUBLE_EQ(rt::Params().lat, 0.0);
     EXPECT_EQ(rt::TextOf(rt::Params().plansDir), "My Plans");
@@ -195,8 +198,9 @@ TEST_F(Config, SaveKeepsCommentsRewritesOwnedValuesAndOrdersDebugLines) {
               "debug profileID\n"
               "debug radios\n");
     EXPECT_EQ(testenv::ReadFile(dir_ / "HlxVIRIveru-backup.cfg"), original);
-    EXPECT_TRUE(Boxed("INFO:", "The updated configuration file has been created\nin your "
-                               "Configurations directory."));
+    EXPECT_TRUE(Boxed("INFO:",
+                      "The updated configuration file has been created\nin your "
+                      "Configurations directory."));
 
     // The saved file reads back to the same settings.
     rt::Params() = rt::Parameters{};
@@ -219,8 +223,9 @@ TEST_F(Config, SecondSaveReplacesTheBackup) {
     EXPECT_EQ(testenv::ReadFile(dir_ / "OrbenaConfigs/HlxVIRIveru-backup.cfg"), afterFirst);
     EXPECT_EQ(testenv::ReadFile(path).rfind("winx 3\n", 0), 0u);
     EXPECT_FALSE(plat::FileExists(dir_ / "OrbenaConfigs/ParmOut.txt"));
-    EXPECT_FALSE(Boxed("INFO:", "The updated configuration file has been created\nin your "
-                                "Configurations directory."));
+    EXPECT_FALSE(Boxed("INFO:",
+                       "The updated configuration file has been created\nin your "
+                       "Configurations directory."));
 }
 
 TEST_F(Config, SaveStopsOnAnUnreadableSetting) {

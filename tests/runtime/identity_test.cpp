@@ -11,9 +11,9 @@ TEST(Identity, NodeNamesAndLabels) {
     struct Case {
         int id;
         const char* name;
-    } cases[] = {{2, "COM"},      {12, "CDU R"},  {22, "ANNUN L"}, {23, "ANNUN R"}, {18, "MAPS L"},
-                 {29, "MAPS R"},  {26, "S FLAP"}, {11, "MSGP"},    {0, "UNK"},      {27, "UNK"},
-                 {30, "UNK"},     {-1, "UNK"}};
+    } cases[] = {{2, "COM"},     {12, "CDU R"},  {22, "ANNUN L"}, {23, "ANNUN R"},
+                 {18, "MAPS L"}, {29, "MAPS R"}, {26, "S FLAP"},  {11, "MSGP"},
+                 {0, "UNK"},     {27, "UNK"},    {30, "UNK"},     {-1, "UNK"}};
     for (const auto& c : cases) EXPECT_STREQ(rt::NodeName(c.id), c.name) << c.id;
     EXPECT_EQ(rt::NodeLabel(29), "MAPS R: ");
     EXPECT_EQ(rt::NodeLabel(22), "ANNUN L: ");
@@ -25,9 +25,9 @@ TEST(Identity, SevenDistinctProgramIdentities) {
     using rt::Identity;
     std::set<std::string> classes;
     std::set<int> ports;
-    for (Identity id : {Identity::Cdu, Identity::AnnunLeft, Identity::AnnunRight,
-                        Identity::ChartRight, Identity::ChartLeft, Identity::Flipdeck,
-                        Identity::Flipdeck2}) {
+    for (Identity id :
+         {Identity::Cdu, Identity::AnnunLeft, Identity::AnnunRight, Identity::ChartRight,
+          Identity::ChartLeft, Identity::Flipdeck, Identity::Flipdeck2}) {
         const auto& p = rt::IdentityOf(id);
         EXPECT_EQ(p.identity, id);
         classes.insert(p.windowClass);

@@ -11,7 +11,7 @@
 #include "testenv.h"
 
 class LogInTempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         oldCwd_ = plat::CurrentDirectory();
         ASSERT_TRUE(plat::SetCurrentDirectory(dir_.path()));

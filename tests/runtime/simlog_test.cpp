@@ -42,7 +42,8 @@ TEST(SimLog, StampedLinesRunOnWithoutLineEnds) {
         "[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}  first part [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}  "
         "second\n");
     EXPECT_TRUE(std::regex_match(log, line)) << log;
-    EXPECT_TRUE(std::regex_match(rt::TimeStamp(), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} ")));
+    EXPECT_TRUE(
+        std::regex_match(rt::TimeStamp(), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} ")));
 }
 
 TEST(SimLog, OneOlderGenerationSurvives) {

@@ -9,7 +9,7 @@ namespace testenv {
 
 // A fresh folder under /tmp, removed with everything in it at the end of its scope.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -39,7 +39,7 @@ RunResult Run(const std::string& exe, const std::vector<std::string>& args, cons
 
 // A program running in the background, stopped (SIGTERM, then SIGKILL) at scope end.
 class Child {
-public:
+  public:
     Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
           const Env& env);
     ~Child();
@@ -49,7 +49,7 @@ public:
     // Waits for its end; the exit status, or -1 on a signal or after timeoutMs.
     int Wait(int timeoutMs);
 
-private:
+  private:
     int pid_ = -1;
     int status_ = -2;
 };
