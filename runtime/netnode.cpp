@@ -268,9 +268,10 @@ bool GetNetMaskAndIp(const char* ip, const char* mask, std::string& selectedIp,
     else
         SimLog("InitUdp() - gethostname failure");
     const bool maskConfigured = mask != nullptr && mask[0] != '\0';
-    selectedMask = maskConfigured ? mask : "255.255.255.0";
+    // The node keeps at most 24 characters of each text.
+    selectedMask = std::string(maskConfigured ? mask : "255.255.255.0").substr(0, 24);
     if (ip != nullptr && ip[0] != '\0') {
-        selectedIp = ip;
+        selectedIp = std::string(ip).substr(0, 24);
         return true;
     }
     std::string official;
