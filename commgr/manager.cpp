@@ -155,7 +155,7 @@ void Manager::Register(const rt::DatagramHeader& h, std::span<const uint8_t> pay
 
     uint32_t own = options_.address;
     if (!options_.addressGiven && !plat::LocalAddressFor(nodeIp, own)) own = nodeIp;
-    const std::string reply = rt::Format("%s %d", plat::Ipv4Text(own).c_str(), options_.port);
+    const std::string reply = rt::Format("%s %d", plat::Ipv4Text(own).c_str(), socket_.LocalPort());
     SendTo(*node, rt::kClassControl, rt::kMsgAddress, 0,
            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
     SendState(*node);

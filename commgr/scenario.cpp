@@ -1,5 +1,6 @@
 #include "commgr/scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -34,6 +35,14 @@ std::string Rest(std::istringstream& in) {
 // "-" stands for an empty text.
 std::string Word(const std::string& w) {
     return w == "-" ? std::string() : w;
+}
+
+// Traffic texts may fill their whole field, without a terminator; longer ones are cut.
+template <size_t N>
+void Fill(std::array<char, N>& field, const std::string& word) {
+    const std::string text = Word(word);
+    field.fill(0);
+    std::copy_n(text.begin(), std::min(N, text.size()), field.begin());
 }
 
 bool ParseLine(const std::string& raw, const rt::VarTable& types, ScenarioLine& l,
@@ -93,10 +102,10 @@ bool ParseLine(const std::string& raw, const rt::VarTable& types, ScenarioLine& 
         in >> id >> phase >> call >> t2 >> t3 >> t4;
         if (!ToInt(id, l.record.identifier) || !ToInt(phase, l.record.phase) || t4.empty())
             return why = "identifier, phase, call sign and texts 2 to 4 expected", false;
-        rt::CopyText(l.record.callSign, Word(call));
-        rt::CopyText(l.record.text2, Word(t2));
-        rt::CopyText(l.record.text3, Word(t3));
-        rt::CopyText(l.record.text4, Word(t4));
+        Fill(l.record.callSign, call);
+        Fill(l.record.text2, t2);
+        Fill(l.record.text3, t3);
+        Fill(l.record.text4, t4);
         double* position[] = {&l.record.latitude, &l.record.longitude, &l.record.altitude,
                               &l.record.heading, &l.record.speed};
         for (double* p : position) {
