@@ -12,6 +12,7 @@
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
+#include "runtime/report.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
@@ -22,11 +23,6 @@
 namespace rt {
 
 namespace {
-
-struct Once {
-    std::atomic<bool> done{false};
-    bool First() { return !done.exchange(true); }
-};
 
 // Node state, one per process.
 plat::WindowHandle g_window = nullptr;
@@ -57,7 +53,7 @@ NetStats g_stats;
 std::atomic<ShutdownPoster> g_shutdownPoster{nullptr};
 std::atomic<ReceiveObserver> g_observer{nullptr};
 
-Once g_onceForeign, g_onceOversize, g_onceShort;
+ReportedOnce g_onceForeign, g_onceOversize, g_onceShort;
 
 ResourceHandle XmtMutex() {
     return FindSystemResource("XMTMUTEX");
@@ -595,7 +591,7 @@ void SetConnectedForTest(bool connected) {
 void ResetNetworkForTest() {
     g_stop.store(false);
     ResetVarTableReports();
-    for (Once* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->done.store(false);
+    for (ReportedOnce* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->Reset();
     g_tracker = SerialTracker{};
 }
 

@@ -5,6 +5,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
+#include "runtime/report.h"
 #include "runtime/simlog.h"
 #include "runtime/sysframe.h"
 #include "runtime/wire.h"
@@ -21,11 +22,6 @@ TransferPlan g_plan;
 int32_t g_lastPlanSerial = -1;
 DiskPlan g_disk;
 TransferProfile g_profile;
-
-void Alarm(int32_t sysError, int alarmClass, const char* text) {
-    SetSysError(sysError);
-    SendAlarm(alarmClass, text);
-}
 
 enum class Received { Dropped, BadSize, Ok };
 
@@ -47,7 +43,7 @@ bool TakeFlightMutex(const char* caller) {
 }
 
 void ReportInvalidLeg(const char* logLine) {
-    Alarm(kErrBadMessage, 2, "Invalid Leg Number");
+    RaiseAlarm(kErrBadMessage, 2, "Invalid Leg Number");
     SimLog(logLine);
 }
 
@@ -265,7 +261,7 @@ void StoreFlightPlan(std::span<const uint8_t> datagram) {
     const Received r = CheckPayload(datagram, "FlightPlan", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        Alarm(kErrBadMessage, 3, "Flight Plan Size Mismatch");
+        RaiseAlarm(kErrBadMessage, 3, "Flight Plan Size Mismatch");
         SimLog("GetUDPMsg() - Flight Plan size mismatch\n");
         return;
     }
@@ -305,7 +301,7 @@ void StoreLegs(std::span<const uint8_t> datagram) {
     const Received r = CheckPayload(datagram, "Legs", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        Alarm(kErrBadMessage, 3, "Flight Plan Legs Size Mismatch");
+        RaiseAlarm(kErrBadMessage, 3, "Flight Plan Legs Size Mismatch");
         SimLog("GetUDPMsg() - Flight Plan Legs size mismatch\n");
         return;
     }
@@ -334,8 +330,8 @@ void StoreProcedure(std::span<const uint8_t> datagram, bool star) {
     const Received r = CheckPayload(datagram, name, kProcedurePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        Alarm(kErrBadMessage, 3,
-              star ? "Flight Plan STAR Size Mismatch" : "Flight Plan SID Size Mismatch");
+        RaiseAlarm(kErrBadMessage, 3,
+                   star ? "Flight Plan STAR Size Mismatch" : "Flight Plan SID Size Mismatch");
         SimLog(star ? "GetUDPMsg() - Flight Plan STAR size mismatch\n"
                     : "GetUDPMsg() - Flight Plan SID size mismatch\n");
         return;
@@ -353,11 +349,11 @@ void StoreProfile(std::span<const uint8_t> datagram) {
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
         SimLog("GetUDPMsg() - Profile size mismatch\n");
-        Alarm(kErrBadMessage, 2, "Profile Size Mismatch");
+        RaiseAlarm(kErrBadMessage, 2, "Profile Size Mismatch");
         return;
     }
     if (!GetResource(g_profileMutex, "GetUDPMsg(10)")) {
-        Alarm(kErrProgram, 3, "Get Profile Mutex Fail");
+        RaiseAlarm(kErrProgram, 3, "Get Profile Mutex Fail");
         SimLog("GetUpdMsg() - Unable to get ProfileMutex.\n");
         return;
     }
@@ -368,7 +364,7 @@ void StoreProfile(std::span<const uint8_t> datagram) {
 bool GetFlightPlanCopy(TransferPlan* buffer, size_t size) {
     if (size != sizeof(TransferPlan) || buffer == nullptr) {
         SimLog("GetFlightPlanCopy() - Invalid size\n");
-        Alarm(kErrBadMessage, 2, "Invalid Flight Plan Size");
+        RaiseAlarm(kErrBadMessage, 2, "Invalid Flight Plan Size");
         return false;
     }
     if (!GetMutex(g_flightMutex, "GetFlightPlanCopy()")) {

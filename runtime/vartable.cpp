@@ -10,6 +10,7 @@
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
 #include "runtime/netnode.h"
+#include "runtime/report.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/sysframe.h"
@@ -72,13 +73,6 @@ void ApplyStartValues(VarTable& t) {
     CopyText(t[296].textValue, "");
 }
 
-// Reported once per process.
-struct Once {
-    std::atomic<bool> done{false};
-    bool First() { return !done.exchange(true); }
-    void Reset() { done.store(false); }
-};
-
 VarTable g_live;
 VarTable g_snapshot;
 // Held while one received datagram is applied to the live table, while SetCRi
@@ -93,22 +87,17 @@ ResourceHandle g_trafficLock = nullptr;
 std::array<std::array<uint8_t, kTrafficBlockSize>, 2> g_traffic{};
 std::atomic<bool> g_trafficFresh[2];
 
-Once g_onceRange, g_onceTrafficLock, g_onceDataMutex, g_onceValidate, g_onceGetCRd, g_onceGetCRi,
-    g_onceSetCRi, g_onceTruncated;
+ReportedOnce g_onceRange, g_onceTrafficLock, g_onceDataMutex, g_onceValidate, g_onceGetCRd,
+    g_onceGetCRi, g_onceSetCRi, g_onceTruncated;
 
 int TrafficSlot(int index) {
     return index == kTrafficAirborne ? 0 : 1;
 }
 
-void Alarm(int32_t sysError, int alarmClass, const char* text) {
-    SetSysError(sysError);
-    SendAlarm(alarmClass, text);
-}
-
 // One more bad item; above five the network stops.
 void CountError(const char* alarmText, const char* logLine = nullptr) {
     if (g_errors.fetch_add(1) + 1 > 5) {
-        Alarm(kErrProgram, 3, alarmText);
+        RaiseAlarm(kErrProgram, 3, alarmText);
         if (logLine != nullptr) SimLog(logLine);
         SetNetworkStop();
     }
@@ -136,7 +125,7 @@ bool ApplyItem(const UpdateItem& item, uint32_t now) {
         case kVarInteger:
             if (!HeldRecently(e, now)) e.intValue = LoadLE<int32_t>(v);
             if (item.index == kSysErrorVar) {
-                Alarm(kErrBadMessage, 3, "System Error Received");
+                RaiseAlarm(kErrBadMessage, 3, "System Error Received");
                 SimLog(Format("ParseStdUpdate() - System Error Code Received: %d\n", e.intValue));
             }
             break;
@@ -144,7 +133,7 @@ bool ApplyItem(const UpdateItem& item, uint32_t now) {
             if (!GetResource(g_trafficLock, "ParseStdUpdate(1)")) {
                 if (g_onceTrafficLock.First()) {
                     SimLog("GetResource() failed\n");
-                    Alarm(kErrProgram, 3, "Get Resource Failed (3)");
+                    RaiseAlarm(kErrProgram, 3, "Get Resource Failed (3)");
                 }
                 SetNetworkStop();
                 return false;
@@ -162,9 +151,9 @@ bool ApplyItem(const UpdateItem& item, uint32_t now) {
     return true;
 }
 
-void ReportInvalidIndex(Once& once, const char* alarm, const char* logFmt, int index) {
+void ReportInvalidIndex(ReportedOnce& once, const char* alarm, const char* logFmt, int index) {
     if (once.First()) {
-        if (alarm != nullptr) Alarm(kErrProgram, 3, alarm);
+        if (alarm != nullptr) RaiseAlarm(kErrProgram, 3, alarm);
         SimLog(Format(logFmt, index));
     }
     SetNetworkStop();
@@ -292,7 +281,7 @@ void ParseStdUpdate(std::span<const uint8_t> datagram) {
                     std::string text =
                         Format("ParseStdUpdate() - Index out of range. Ct: %d i: %d Index %d",
                                h.count, i, item.index);
-                    Alarm(kErrBadMessage, 3, text.c_str());
+                    RaiseAlarm(kErrBadMessage, 3, text.c_str());
                     SimLog(text + "\n");
                 }
                 CountError("Error Threshold Exceeded",
@@ -301,7 +290,7 @@ void ParseStdUpdate(std::span<const uint8_t> datagram) {
             case ItemRead::BadType:
                 SimLog(Format("ParseStdUpdate() - Unknown datatype: %d. Index: %d\n", item.type,
                               item.index));
-                Alarm(kErrBadMessage, 2, "Parse Std Update (2)");
+                RaiseAlarm(kErrBadMessage, 2, "Parse Std Update (2)");
                 CountError("Parse Std Update (10)");
                 return;
             case ItemRead::End:
@@ -322,7 +311,7 @@ void FreshenCopy() {
     ResourceHandle dataMutex = FindSystemResource("DATAMUTEX");
     if (dataMutex == nullptr) {
         if (g_onceDataMutex.First()) {
-            Alarm(kErrBadMessage, 3, "Data Mutex is NULL");
+            RaiseAlarm(kErrBadMessage, 3, "Data Mutex is NULL");
             SimLog("FreshenCopy() - DataMutex is NULL\n");
         }
         SetNetworkStop();
@@ -339,7 +328,7 @@ void FreshenCopy() {
         g_dirty.store(false);
     }
     if (!dataMutex->Unlock()) {
-        Alarm(kErrProgram, 3, "Freshen Copy Mutex Error (2)");
+        RaiseAlarm(kErrProgram, 3, "Freshen Copy Mutex Error (2)");
         SimLog("FreshenCopy() - Mutex release error. Exiting\n");
         FatalExit(100);
     }
@@ -350,7 +339,7 @@ bool ValidateAndFreshen(int index) {
         FreshenCopy();
         if (index < STD_VAR_COUNT) return true;
         if (g_onceValidate.First()) {
-            Alarm(kErrProgram, 3, "Index Error (6)");
+            RaiseAlarm(kErrProgram, 3, "Index Error (6)");
             SimLog(Format("ValidateAndFreshen() - Index error: %d\n", index));
         }
         return false;
@@ -370,7 +359,7 @@ double GetCRd(int index) {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     const VarEntry& e = g_snapshot[index];
     if (e.type != kVarReal) {
-        Alarm(kErrBadMessage, 2, "Data Type Mismatch (2)");
+        RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (2)");
         SimLog(Format("GetCRd() - Data type mismatch for index: %d\n", index));
         return 0.0;
     }
@@ -386,7 +375,7 @@ int GetCRi(int index) {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     const VarEntry& e = g_snapshot[index];
     if (e.type != kVarInteger) {
-        Alarm(kErrBadMessage, 2, "Data Type Mismatch (4)");
+        RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (4)");
         SimLog(Format("GetCRi() - Data type mismatch for index: %d\n", index));
         return 0;
     }
@@ -398,7 +387,7 @@ std::string GetCRc() {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     const VarEntry& e = g_snapshot[kCduTextVar];
     if (e.type != kVarText) {
-        Alarm(kErrBadMessage, 2, "Data Type Mismatch(8)");
+        RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch(8)");
         SimLog(Format("GetCRc() - Data type mismatch (%d) for index: %d\n", e.type, kCduTextVar));
         return std::string();
     }
@@ -425,7 +414,7 @@ void SetCRi(int index, int value, bool echo) {
         std::lock_guard<std::mutex> lock(g_tableMutex);
         VarEntry& live = g_live[index];
         if (live.type != kVarInteger) {
-            Alarm(kErrBadMessage, 2, "Data Type Mismatch (5)");
+            RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (5)");
             SimLog(Format("SetCRi() - Data type mismatch for index: %d. Var Type: %d\n", index,
                           live.type));
             return;
@@ -491,8 +480,8 @@ int UpdateErrorCount() {
 
 void ResetVarTableReports() {
     g_errors.store(0);
-    for (Once* o : {&g_onceRange, &g_onceTrafficLock, &g_onceDataMutex, &g_onceValidate,
-                    &g_onceGetCRd, &g_onceGetCRi, &g_onceSetCRi, &g_onceTruncated})
+    for (ReportedOnce* o : {&g_onceRange, &g_onceTrafficLock, &g_onceDataMutex, &g_onceValidate,
+                            &g_onceGetCRd, &g_onceGetCRi, &g_onceSetCRi, &g_onceTruncated})
         o->Reset();
 }
 

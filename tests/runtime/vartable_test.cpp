@@ -118,8 +118,14 @@ TEST_F(VarTable, OwnChangeHoldsAgainstUpdatesFor250Ms) {
     rt::SetConnectedForTest(true);
     rt::SetCRi(50, 7);
     EXPECT_EQ(rt::GetCRi(50), 7);
-    // No manager socket: the send fails and its serial is given back.
-    EXPECT_NE(Log().find("SetCri() - Send Error. Serial: "), std::string::npos);
+    // No manager socket: the send fails and its serial is given back, so the next
+    // datagram carries the same number.
+    rt::SetCRi(51, 1);
+    const std::string log = Log();
+    const size_t first = log.find("SetCri() - Send Error. Serial: ");
+    ASSERT_NE(first, std::string::npos);
+    const std::string line = log.substr(first, log.find('\n', first) - first);
+    EXPECT_EQ(Count(log, line + "\n"), 2u) << line;
     plat::SleepMs(100);
     rt::ParseStdUpdate(RawItems().Int(50, 9).Datagram());
     EXPECT_EQ(rt::GetCRi(50), 7);
