@@ -169,6 +169,21 @@ void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram) {
     }
 }
 
+// A control datagram of the node whose payload is the format filled with the
+// node's address, monitor port, protocol major and version (no terminating zero).
+std::vector<uint8_t> NodeTextDatagram(int32_t type, const char* format, int32_t& serial) {
+    DatagramHeader h;
+    h.msgClass = kClassControl;
+    h.msgType = type;
+    h.serial = serial = NextSerial();
+    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.to = ManagerNodeId;
+    const std::string text =
+        Format(format, g_selectedIp.c_str(), g_monitorPort, g_major, g_version);
+    return BuildDatagram(
+        h, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 void ReceiveThread() {
     while (!g_stop.load()) GetUDPMsg();
     SimLog("Stopping UDP thread\n");
@@ -199,19 +214,11 @@ void MonitorThread() {
         if (g_connected.load() && now - lastKeepAlive >= NetPeriodMs(4000)) {
             lastKeepAlive = now;
             if (DebugOn(DebugTopic::Coms)) SimLog("MonitorThread() - Sending KEEP ALIVE\n");
-            DatagramHeader h;
-            h.msgClass = kClassControl;
-            h.msgType = kMsgKeepAlive;
-            h.serial = NextSerial();
-            h.from = static_cast<int16_t>(g_nodeId.load());
-            std::string text =
-                Format(" %s %d %d %d", g_selectedIp.c_str(), g_monitorPort, g_major, g_version);
-            auto d =
-                BuildDatagram(h, std::span<const uint8_t>(
-                                     reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+            int32_t serial = 0;
+            auto d = NodeTextDatagram(kMsgKeepAlive, " %s %d %d %d", serial);
             if (SimComXmt(d) != 0) {
                 PreviousSerial();
-                SimLog(Format("MonitorThread() - Send Error. Serial: %d\n", h.serial));
+                SimLog(Format("MonitorThread() - Send Error. Serial: %d\n", serial));
             }
         }
         if (!g_connected.load() && now - lastRegistration >= NetPeriodMs(5000)) {
@@ -462,16 +469,8 @@ void SendTextMessage(int /*nodeId*/, int alarmClass, std::string_view text) {
 void RegisterRequest() {
     WithStats([](NetStats& s) { ++s.registrations; });
     if (DebugOn(DebugTopic::Coms)) Complain("Registering\n");
-    DatagramHeader h;
-    h.msgClass = kClassControl;
-    h.msgType = kMsgRegister;
-    h.serial = NextSerial();
-    h.from = static_cast<int16_t>(g_nodeId.load());
-    h.to = ManagerNodeId;
-    std::string text =
-        Format("%s %d %d %d\n", g_selectedIp.c_str(), g_monitorPort, g_major, g_version);
-    auto d = BuildDatagram(
-        h, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    int32_t serial = 0;
+    auto d = NodeTextDatagram(kMsgRegister, "%s %d %d %d\n", serial);
     Broadcast(d);
     if (DebugOn(DebugTopic::Coms)) SimLog("Requesting DB Address\n");
 }

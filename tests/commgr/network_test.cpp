@@ -189,14 +189,14 @@ TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {
     stray[24] = 44;
     stray[28] = 0xA4;  // version 30116
     stray[29] = 0x75;
-    stray[32] = 14;  // from the simulator node, not the manager
-    std::vector<uint8_t> huge(6000, 0);
-    huge[32] = 2;
-    for (int i = 0; i < 2; ++i) {
+    stray[32] = 14;                     // from the simulator node, not the manager
+    for (size_t size : {5000, 6000}) {  // 5000 bytes is already too many
+        std::vector<uint8_t> huge(size, 0);
+        huge[32] = 2;
         ASSERT_EQ(s.SendTo({lo, 9103}, stray), 44);
-        ASSERT_EQ(s.SendTo({lo, 9103}, huge), 6000);
+        ASSERT_EQ(s.SendTo({lo, 9103}, huge), static_cast<int>(size));
     }
-    ASSERT_TRUE(testenv::WaitForText(log, "Buffer over run on DGRAM. Length = 6000", 3000));
+    ASSERT_TRUE(testenv::WaitForText(log, "Buffer over run on DGRAM. Length = 5000", 3000));
     const size_t before = Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_GT(Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12"), before + 1);

@@ -85,6 +85,26 @@ TEST_F(Receive, TextMessagesAreLoggedWithTheirSender) {
     EXPECT_NE(Log().find("Msg From: 2  Alarm Class: 2  Msg: Gear down\n"), std::string::npos);
 }
 
+TEST_F(Receive, ConfiguredAddressAndMaskAreTakenAsTheyAre) {
+    std::string ip, mask;
+    ASSERT_TRUE(rt::GetNetMaskAndIp("10.1.2.3", "255.255.0.0", ip, mask));
+    EXPECT_EQ(ip, "10.1.2.3");
+    EXPECT_EQ(mask, "255.255.0.0");  // no rule of the address class changes it
+    ASSERT_TRUE(rt::GetNetMaskAndIp("192.168.7.9", "", ip, mask));
+    EXPECT_EQ(mask, "255.255.255.0");
+    EXPECT_EQ(Log().find("Official name"), std::string::npos);  // the resolver was not asked
+}
+
+TEST_F(Receive, StartWithoutUsableTextsEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(rt::InitUDP(nullptr, 9, 12, nullptr, "255.0.0.0", 1, 1),
+                ::testing::ExitedWithCode(1567 % 256), "exit code 1567");
+    EXPECT_EXIT(rt::InitUDP(nullptr, 9, 12, "127.0.0.1", nullptr, 1, 1),
+                ::testing::ExitedWithCode(1568 % 256), "exit code 1568");
+    EXPECT_EXIT(rt::InitUDP(nullptr, 9, 12, "0.0.0.0", "255.0.0.0", 1, 1),
+                ::testing::ExitedWithCode(1569 % 256), "exit code 1569");
+}
+
 TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
     ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));  // alarms go to the discard port
     std::mt19937 rng(99);
