@@ -207,4 +207,22 @@ TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {
     EXPECT_EQ(cdu->Wait(0), -1);
 }
 
+TEST_F(Network, TakenMonitorPortIsReportedAndTheProbeEnds) {
+    uint32_t lo = 0;
+    plat::ParseIpv4("127.0.0.1", lo);
+    plat::UdpSocket holder;
+    ASSERT_TRUE(holder.Open() && holder.Bind(lo, 9215));
+    auto r =
+        testenv::Run(NETPROBE_EXE, {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--port", "9215"},
+                     work_.path(), Env());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("MessageBox [Error] Bind Error: Check for another copy of this program "
+                         "executing. Exiting."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(testenv::ReadFile(work_ / "netprobe-11.log")
+                  .find("InitUdp() - Monitor socket bind error\n"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -47,6 +47,21 @@ TEST_F(Receive, SerialGapsAreCountedAndResynchronised) {
     EXPECT_EQ(rt::GetCRi(50), 6);
 }
 
+TEST_F(Receive, TotalCountWrapsAfter9999AndClearsSerialErrors) {
+    rt::SetConnectedForTest(true);
+    auto d = FromManager(rt::kClassControl, rt::kMsgKeepAlive, {});
+    for (int i = 0; i < 10000; ++i) {
+        rt::StoreLE<int32_t>(d.data() + 8, i == 5 ? 500 : (i < 5 ? i : i + 495));
+        rt::HandleDatagram(d);
+        if (i == 9998) {
+            EXPECT_EQ(rt::GetNetStats().received, 9999);
+            EXPECT_EQ(rt::GetNetStats().serialErrors, 1);
+        }
+    }
+    EXPECT_EQ(rt::GetNetStats().received, 1);
+    EXPECT_EQ(rt::GetNetStats().serialErrors, 0);
+}
+
 TEST_F(Receive, UnconnectedNodeHandlesOnlyAddressAndShutdown) {
     rt::HandleDatagram(RawItems().Int(50, 5).Datagram());
     EXPECT_EQ(rt::GetCRi(50), 0);

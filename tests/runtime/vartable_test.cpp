@@ -47,6 +47,14 @@ TEST_F(VarTable, DefinitionsCoverEveryIndexOnce) {
     EXPECT_EQ(rt::TextOf(rt::SnapshotEntry(295).textValue), "");
 }
 
+TEST_F(VarTable, EntryDefinitionsAreGuarded) {
+    rt::InitEntry(50, rt::kVarReal);
+    EXPECT_NE(Log().find("InitEntry() - Duplicate Index: 50\n"), std::string::npos);
+    EXPECT_EQ(rt::SnapshotEntry(50).type, rt::kVarInteger);  // the snapshot waits for a copy
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(rt::InitEntry(299, rt::kVarInteger), ::testing::ExitedWithCode(100), "");
+}
+
 TEST_F(VarTable, UpdateAppliesEveryType) {
     std::array<uint8_t, rt::kTrafficBlockSize> block{};
     rt::TrafficRecord rec;
