@@ -356,8 +356,7 @@ double GetCRd(int index) {
         return 0.0;
     }
     if (!TableReady() || !ValidateAndFreshen(index)) return 0.0;
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    const VarEntry& e = g_snapshot[index];
+    const VarEntry e = SnapshotEntry(index);  // reported below without the table lock
     if (e.type != kVarReal) {
         RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (2)");
         SimLog(Format("GetCRd() - Data type mismatch for index: %d\n", index));
@@ -372,8 +371,7 @@ int GetCRi(int index) {
         return 0;
     }
     if (!TableReady() || !ValidateAndFreshen(index)) return 0;
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    const VarEntry& e = g_snapshot[index];
+    const VarEntry e = SnapshotEntry(index);  // reported below without the table lock
     if (e.type != kVarInteger) {
         RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (4)");
         SimLog(Format("GetCRi() - Data type mismatch for index: %d\n", index));
@@ -384,8 +382,7 @@ int GetCRi(int index) {
 
 std::string GetCRc() {
     if (!TableReady() || !ValidateAndFreshen(kCduTextVar)) return std::string();
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    const VarEntry& e = g_snapshot[kCduTextVar];
+    const VarEntry e = SnapshotEntry(kCduTextVar);  // reported below without the table lock
     if (e.type != kVarText) {
         RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch(8)");
         SimLog(Format("GetCRc() - Data type mismatch (%d) for index: %d\n", e.type, kCduTextVar));
@@ -410,22 +407,26 @@ void SetCRi(int index, int value, bool echo) {
         return;
     }
     if (!TableReady() || !ValidateAndFreshen(index)) return;
+    int32_t liveType = kVarUndefined;
     {
         std::lock_guard<std::mutex> lock(g_tableMutex);
         VarEntry& live = g_live[index];
-        if (live.type != kVarInteger) {
-            RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (5)");
-            SimLog(Format("SetCRi() - Data type mismatch for index: %d. Var Type: %d\n", index,
-                          live.type));
-            return;
+        liveType = live.type;
+        if (liveType == kVarInteger) {
+            const uint32_t now = plat::TickCount();
+            live.lastLocalWrite = now;
+            live.intValue = value;
+            if (echo) {
+                g_snapshot[index].lastLocalWrite = now;
+                g_snapshot[index].intValue = value;
+            }
         }
-        const uint32_t now = plat::TickCount();
-        live.lastLocalWrite = now;
-        live.intValue = value;
-        if (echo) {
-            g_snapshot[index].lastLocalWrite = now;
-            g_snapshot[index].intValue = value;
-        }
+    }
+    if (liveType != kVarInteger) {
+        RaiseAlarm(kErrBadMessage, 2, "Data Type Mismatch (5)");
+        SimLog(
+            Format("SetCRi() - Data type mismatch for index: %d. Var Type: %d\n", index, liveType));
+        return;
     }
     DatagramHeader h;
     h.msgClass = kClassData;

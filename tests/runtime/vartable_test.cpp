@@ -142,6 +142,15 @@ TEST_F(VarTable, OwnChangeHoldsAgainstUpdatesFor250Ms) {
     EXPECT_EQ(rt::GetCRi(50), 9);
 }
 
+TEST_F(VarTable, SetterRefusesAVariableOfAnotherType) {
+    rt::SetConnectedForTest(true);
+    rt::SetCRi(11, 5);
+    EXPECT_DOUBLE_EQ(rt::GetCRd(11), 38.8339);
+    EXPECT_EQ(rt::SnapshotEntry(11).intValue, 0);
+    EXPECT_TRUE(Alarmed("2 Data Type Mismatch (5)"));
+    EXPECT_NE(Log().find("SetCRi() - Data type mismatch for index: 11. Var Type: 3\n"), std::string::npos);
+}
+
 TEST_F(VarTable, LocalFormLetsTheSnapshotWait) {
     rt::SetConnectedForTest(true);
     rt::SetCRi(69, 5, false);
