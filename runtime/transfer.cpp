@@ -228,10 +228,7 @@ TransferProcedure DecodeProcedure(std::span<const uint8_t, kProcedureSize> in) {
 }
 
 bool InitTransferStores() {
-    if (g_flightMutex.handle == nullptr) {
-        RegisterResource(g_flightMutex);
-        SetHolder(g_flightMutex, "Holder1");
-    }
+    if (g_flightMutex.handle == nullptr) RegisterResource(g_flightMutex);
     if (g_profileMutex == nullptr) {
         g_profileMutex = FindSystemResource("PROFILEMUTEX");
         if (g_profileMutex == nullptr) g_profileMutex = RegisterSystemResource("PROFILEMUTEX");
@@ -244,6 +241,7 @@ bool InitTransferStores() {
         g_lastPlanSerial = -1;
         g_disk = DiskPlan{};
     }
+    SetHolder(g_flightMutex, "Holder1");
     {
         ResourceLock lock(g_profileMutex, "InitUDP()");
         g_profile = TransferProfile{};

@@ -79,6 +79,16 @@ TEST(TransferRecords, FieldsLieAtTheirOffsets) {
     EXPECT_EQ(rt::TextOf(rt::DecodeProcedure(pb).runways[1]), "RW27L");
 }
 
+TEST_F(Transfer, StoresStartEmpty) {
+    EXPECT_EQ(rt::HolderOf(rt::FlightMutex()), "Holder1");
+    rt::TransferPlan plan;
+    EXPECT_FALSE(rt::GetFlightPlanCopy(&plan, sizeof plan));
+    rt::DiskPlan disk;
+    ASSERT_TRUE(rt::GetDiskPlanCopy(disk));
+    EXPECT_EQ(disk.header.serial, -1);
+    EXPECT_EQ(disk.header.legCount, 0);
+}
+
 TEST_F(Transfer, PlanTravelsInThreeChunksAndIsStoredComplete) {
     const rt::TransferPlan sent = MakePlan(12, 4);
     auto chunks = rt::CutPlan(sent.header, sent.legs, rt::kMsgFlightPlan);
