@@ -81,6 +81,11 @@ class ManagerTest : public ::testing::Test {
         ASSERT_TRUE(m_.Open(o));
     }
     void Feed(const std::vector<uint8_t>& d) { m_.HandleDatagram(d, {Loopback(), 40000}); }
+    // Registers the node and takes in what it is sent on joining.
+    void Join(FakeNode& node) {
+        Feed(node.Registration());
+        node.Drain(50);
+    }
     bool Logged(const std::string& text) const {
         for (const auto& l : log_)
             if (l.find(text) != std::string::npos) return true;
@@ -128,10 +133,8 @@ TEST_F(ManagerTest, RegistrationGetsTheAddressThenTheWholeTable) {
 
 TEST_F(ManagerTest, UpdatesAreAppliedAndRelayedToTheOthers) {
     FakeNode a(12), b(29);
-    Feed(a.Registration());
-    Feed(b.Registration());
-    a.Drain(50);
-    b.Drain(50);
+    Join(a);
+    Join(b);
     std::vector<uint8_t> items(8 + 12 + 6);
     rt::StoreLE<int32_t>(items.data(), 50);
     rt::StoreLE<int32_t>(items.data() + 4, 7);
@@ -151,10 +154,8 @@ TEST_F(ManagerTest, UpdatesAreAppliedAndRelayedToTheOthers) {
 
 TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
     FakeNode cdu(12), chart(29);
-    Feed(cdu.Registration());
-    Feed(chart.Registration());
-    cdu.Drain(50);
-    chart.Drain(50);
+    Join(cdu);
+    Join(chart);
     rt::TransferPlan plan;
     plan.header.legCount = 3;
     plan.header.serial = 8;
@@ -186,8 +187,7 @@ TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
 
 TEST_F(ManagerTest, KeepsNodesAliveAndForgetsTheSilent) {
     FakeNode node(22);
-    Feed(node.Registration());
-    node.Drain(50);
+    Join(node);
     int keepAlives = 0;
     const uint32_t start = plat::TickCount();
     while (plat::TickCount() - start < 1000) {

@@ -148,7 +148,8 @@ TEST_F(VarTable, SetterRefusesAVariableOfAnotherType) {
     EXPECT_DOUBLE_EQ(rt::GetCRd(11), 38.8339);
     EXPECT_EQ(rt::SnapshotEntry(11).intValue, 0);
     EXPECT_TRUE(Alarmed("2 Data Type Mismatch (5)"));
-    EXPECT_NE(Log().find("SetCRi() - Data type mismatch for index: 11. Var Type: 3\n"), std::string::npos);
+    EXPECT_NE(Log().find("SetCRi() - Data type mismatch for index: 11. Var Type: 3\n"),
+              std::string::npos);
 }
 
 TEST_F(VarTable, LocalFormLetsTheSnapshotWait) {
