@@ -63,6 +63,9 @@ class Manager {
     void SendText(int alarmClass, std::string_view text);
     void SendShutdown();
 
+    // A line for the manager's log.
+    void Note(const std::string& line) { logger_(line); }
+
     const rt::VarTable& Table() const { return table_; }
     const std::vector<NodeRecord>& Nodes() const { return nodes_; }
 

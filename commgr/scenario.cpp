@@ -142,6 +142,7 @@ bool ParseScenario(std::string_view text, const rt::VarTable& types,
         if (b == std::string::npos || raw[b] == '#') continue;
         ScenarioLine l;
         l.lineNumber = number;
+        l.source = raw.substr(b);
         std::string why;
         if (!ParseLine(raw, types, l, why)) {
             error = "line " + std::to_string(number) + ": " + why;
@@ -158,6 +159,8 @@ bool ScenarioPlayer::Play(double elapsed, Manager& m) {
         if (next_[i] < 0 || next_[i] > elapsed) continue;
         const ScenarioLine& l = lines_[i];
         next_[i] = l.every > 0 ? next_[i] + l.every : -1.0;
+        if (l.every <= 0)  // repeating lines would fill the log
+            m.Note("Scenario line " + std::to_string(l.lineNumber) + ": " + l.source + "\n");
         switch (l.action) {
             case Action::SetInt:
                 m.SetInteger(l.index, l.intValue);

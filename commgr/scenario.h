@@ -26,6 +26,7 @@ enum class Action {
 
 struct ScenarioLine {
     int lineNumber = 0;
+    std::string source;  // the line as written
     double at = 0.0;     // seconds from the start
     double every = 0.0;  // repeat period in seconds; 0: once
     Action action = Action::SetInt;

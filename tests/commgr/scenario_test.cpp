@@ -102,6 +102,13 @@ TEST(Scenario, PlayerRunsLinesWhenDueAndRepeats) {
     EXPECT_DOUBLE_EQ(m.Table()[11].realValue, 1.5);
     EXPECT_FALSE(player.Finished());  // the repeating line never ends
     EXPECT_TRUE(player.Play(3.0, m));
+    const std::vector<std::string> once = {"Scenario line 1: 0 int 50 4\n",
+                                           "Scenario line 3: 2 real 11 1.5\n",
+                                           "Scenario line 4: 3 shutdown\n"};
+    std::vector<std::string> noted;
+    for (const auto& l : log)
+        if (l.rfind("Scenario line", 0) == 0) noted.push_back(l);
+    EXPECT_EQ(noted, once);
 }
 
 }  // namespace
