@@ -4,6 +4,7 @@
 #include <random>
 
 #include "nodefixture.h"
+#include "runtime/describe.h"
 #include "runtime/startup.h"
 
 namespace {
@@ -131,6 +132,9 @@ TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
     RawItems valid;
     std::vector<uint8_t> block(1600, 0x41);
     valid.Int(50, 1).Real(11, 2.0).Raw(295, "ABCDEFGHIJ", 10).Raw(262, block.data(), block.size());
+    rt::VarTable types;
+    rt::DefineStdVariables(types);
+    size_t described = 0;
     for (int round = 0; round < 20000; ++round) {
         rt::ResetNetworkForTest();
         rt::SetConnectedForTest(true);
@@ -147,7 +151,13 @@ TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
         if (rng() % 4 == 0) d.resize(rng() % (d.size() + 1));
         if (d.size() >= 34 && rng() % 50 == 0) rt::StoreLE<int16_t>(d.data() + 32, 7);
         rt::HandleDatagram(d);  // the sanitizers watch every read
+        rt::DatagramHeader h;
+        if (rt::DecodeHeader(d, h))  // the readable trace of the same bytes
+            described +=
+                rt::DescribeDatagram(h, std::span<const uint8_t>(d).subspan(rt::kHeaderSize), types)
+                    .size();
     }
+    EXPECT_GT(described, 0u);
     // The node still works: a whole update applies.
     rt::ResetNetworkForTest();
     rt::SetConnectedForTest(true);
