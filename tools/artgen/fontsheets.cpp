@@ -37,14 +37,17 @@ void DrawGlyph(cairo_t* cr, int glyph, double x0, double y0, double cw, double c
     if (glyph < 44) {
         char text[2] = {kGlyphText[glyph], '\0'};
         UseFace(cr, Face::CondensedBold, capH / 0.729);
-        cairo_text_extents_t e;
+        // Letters are stretched sideways so that an "H" fills 85 % of its cell, as
+        // the glyph boxes are drawn about as wide as high; none leaves its cell.
+        cairo_text_extents_t h, e;
+        cairo_text_extents(cr, "H", &h);
         cairo_text_extents(cr, text, &e);
-        const double maxW = 0.9 * cw;
-        const double squeeze = e.width > maxW ? maxW / e.width : 1.0;
+        double stretch = 0.85 * (glyph == 22 ? cw * 0.045 / 0.06 : cw) / h.width;
+        if (e.width * stretch > 0.98 * cw) stretch = 0.98 * cw / e.width;
         const double baseline = cy + capH / 2;
         cairo_save(cr);
-        cairo_translate(cr, cx - (e.x_bearing + e.width / 2) * squeeze, baseline);
-        cairo_scale(cr, squeeze, 1.0);
+        cairo_translate(cr, cx - (e.x_bearing + e.width / 2) * stretch, baseline);
+        cairo_scale(cr, stretch, 1.0);
         cairo_move_to(cr, 0, 0);
         cairo_show_text(cr, text);
         cairo_restore(cr);
