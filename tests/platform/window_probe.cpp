@@ -1,6 +1,9 @@
 // A tiny windowed program for the knob tests: prints every input event it gets and
-// presents a blue frame per pass until the quit message.
+// presents a blue frame per pass until the quit message. With the argument "restart"
+// it starts a new copy of itself with "-rx" and ends; a copy started with "-rx" writes
+// its arguments into "restarted.txt" and ends.
 #include <cstdio>
+#include <string>
 
 #include "platform/process.h"
 #include "platform/sprites.h"
@@ -8,6 +11,18 @@
 
 int main(int argc, char** argv) {
     plat::SetCommandLine(argc, argv);
+    const auto& args = plat::CommandLine();
+    if (args.back() == "-rx") {
+        FILE* f = std::fopen("restarted.txt", "w");
+        if (f == nullptr) return 5;
+        for (size_t i = 1; i < args.size(); ++i) std::fprintf(f, "%s ", args[i].c_str());
+        std::fclose(f);
+        return 0;
+    }
+    if (args.size() > 1 && args[1] == "restart") {
+        if (!plat::RestartSelf("-rx")) return 6;
+        plat::ExitProcess(0);
+    }
     if (!plat::RegisterWindowClass("ProbeWin")) return 3;
     plat::WindowSpec spec{"ProbeWin", "Probe", 0, 0, 40, 30, false};
     plat::WindowHandle w = plat::CreatePopupWindow(spec);

@@ -152,4 +152,11 @@ TEST(WindowKnobs, ScriptedInputExitAfterAndPicture) {
     EXPECT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin-000002.png", shot));
 }
 
+TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
+    testenv::TempDir dir;
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {"restart", "more"}, dir.path(), {}, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(testenv::WaitForText(dir / "restarted.txt", "restart more -rx ", 10000));
+}
+
 }  // namespace
