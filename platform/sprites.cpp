@@ -67,16 +67,25 @@ void DrawQuad(WindowHandle window, TextureHandle texture, const std::array<QuadC
     if (!Usable(window) || texture == nullptr || texture->sdl == nullptr ||
         texture->owner != window)
         return;
-    const SDL_Color c{Channel(colour[0]), Channel(colour[1]), Channel(colour[2]),
-                      Channel(colour[3])};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         v[i].position = SDL_FPoint{quad[i].x, quad[i].y};
-        v[i].color = c;
         v[i].tex_coord = SDL_FPoint{quad[i].u, quad[i].v};
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(window->renderer, texture->sdl, v, 4, kIndices, 6);
+    auto draw = [&](float r, float g, float b) {
+        const SDL_Color c{Channel(r), Channel(g), Channel(b), Channel(colour[3])};
+        for (auto& vertex : v) vertex.color = c;
+        SDL_RenderGeometry(window->renderer, texture->sdl, v, 4, kIndices, 6);
+    };
+    draw(colour[0], colour[1], colour[2]);
+    // A modulation above 1 brightens: the part above 1 is added in a second pass.
+    const float er = colour[0] - 1.0f, eg = colour[1] - 1.0f, eb = colour[2] - 1.0f;
+    if (er > 0.0f || eg > 0.0f || eb > 0.0f) {
+        SDL_SetTextureBlendMode(texture->sdl, SDL_BLENDMODE_ADD);
+        draw(std::max(er, 0.0f), std::max(eg, 0.0f), std::max(eb, 0.0f));
+        SDL_SetTextureBlendMode(texture->sdl, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void ClearFrame(WindowHandle window, uint8_t r, uint8_t g, uint8_t b) {

@@ -33,8 +33,8 @@ struct QuadCorner {
 };
 
 // Draws the quad (corners in order around it) with the texture, each texel multiplied
-// by the colour (components 0..1; above 1 counts as 1) and blended over the frame by
-// its alpha.
+// by the colour (red, green, blue up to 2 for a brighter picture; alpha 0..1) and
+// blended over the frame by its alpha.
 void DrawQuad(WindowHandle window, TextureHandle texture, const std::array<QuadCorner, 4>& quad,
               const std::array<float, 4>& colour);
 

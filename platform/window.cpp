@@ -88,8 +88,9 @@ Window* FindWindowByName(std::string_view name) {
     return nullptr;
 }
 
-int VirtualKey(const SDL_Keysym& key) {
-    SDL_Keycode k = key.sym;
+}  // namespace
+
+int VirtualKeyFromSdl(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return vk::F1 + (k - SDLK_F1);
@@ -164,6 +165,8 @@ int VirtualKey(const SDL_Keysym& key) {
     }
 }
 
+namespace {
+
 // Turns waiting SDL events into ours.
 void PumpSdl(WindowSystem& s) {
     if (!s.videoUp) return;
@@ -174,7 +177,7 @@ void PumpSdl(WindowSystem& s) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 ev.window = FindWindowById(e.key.windowID);
-                ev.key = VirtualKey(e.key.keysym);
+                ev.key = VirtualKeyFromSdl(e.key.keysym.sym);
                 if (ev.window == nullptr || ev.key == 0) continue;
                 ev.type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
                 break;

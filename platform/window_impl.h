@@ -36,6 +36,9 @@ struct Window {
     uint64_t frames = 0;
 };
 
+// The virtual-key code of an SDL key, 0 for keys without one.
+int VirtualKeyFromSdl(SDL_Keycode key);
+
 // Presents the window's frame, keeping it for its picture first when pictures are due.
 int PresentWindow(Window* window);
 

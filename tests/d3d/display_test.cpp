@@ -6,6 +6,7 @@
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
+#include "runtime/sysframe.h"
 
 namespace {
 
@@ -202,6 +203,25 @@ TEST_F(Setup, ControlKeyShutdownAndDestroy) {
     ASSERT_TRUE(plat::WaitEvent(ev, 1000));
     EXPECT_EQ(ev.type, plat::EventType::Quit);
     EXPECT_EQ(ev.code, 0);
+}
+
+TEST_F(Setup, StartupTextIsDrawnOnTheWindowAndLogged) {
+    ASSERT_TRUE(Open(200, 100));
+    rt::ShowStartupText(win_.handle, 20, 20, "Starting CDU");
+    rt::ShowStartupText(win_.handle, 20, 40, "DirectX Initialized");
+    plat::Image frame;
+    ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+    auto litIn = [&](int y0, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                lit += frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] > 128;
+        return lit;
+    };
+    EXPECT_GT(litIn(20, 38), 20);  // both lines, one below the other
+    EXPECT_GT(litIn(40, 58), 20);
+    EXPECT_EQ(litIn(0, 18), 0);
+    EXPECT_NE(Log().find("Startup (20,40): DirectX Initialized\n"), std::string::npos);
 }
 
 class SetupScreen : public Setup {

@@ -145,6 +145,25 @@ TEST_F(Projection, InitLogsTheRendererAndTakesContextsInTurn) {
     EXPECT_NE(log.find("W: 320  H: 200\n"), std::string::npos);
 }
 
+TEST_F(Projection, BrightnessScalesTheTexelsAboveOneToo) {
+    ASSERT_TRUE(Open(20, 20));
+    std::string file;
+    const std::string png = SolidPng(4, 4, 100, 100, 100);
+    d3d::AppendResRecord(file, "Grey", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+    ASSERT_TRUE(Load(file));
+    for (auto [b, expected] : {std::pair{1.0f, 100}, {0.5f, 50}, {1.5f, 150}, {0.0f, 0}}) {
+        d3d::Drawing().brightness = b;
+        d3d::ClearFrame(win_.context);
+        d3d::ResetWorld();
+        d3d::ScaleWorld(20, 20);
+        d3d::TranslateWorld(10, 10, 0.1f);
+        d3d::DrawTexture(win_.context, 0);
+        plat::Image frame;
+        ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+        EXPECT_NEAR(frame.rgba[(10 * 20 + 10) * 4], expected, 2) << b;
+    }
+}
+
 uint32_t g_nextResult = 0;
 uint32_t Result(int) {
     return g_nextResult;
