@@ -19,6 +19,10 @@
 #include "platform/msgbox.h"
 #include "platform/trace.h"
 
+inline std::span<const uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
 class D3dTest : public LogInTempDir {
   protected:
     void SetUp() override {
@@ -44,25 +48,42 @@ class D3dTest : public LogInTempDir {
         return d3d::CreateDisplayWindow(win_, "D3dTest") && d3d::InitDirect3D(win_) >= 0;
     }
 
+    static std::string PngOf(const plat::Image& img) {
+        testenv::TempDir tmp;
+        EXPECT_TRUE(plat::SavePng(img, tmp / "p.png"));
+        return testenv::ReadFile(tmp / "p.png");
+    }
+
     // PNG bytes of a picture filled with one colour.
     static std::string SolidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
         plat::Image img;
         img.width = w;
         img.height = h;
         for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {r, g, b, a});
-        testenv::TempDir tmp;
-        EXPECT_TRUE(plat::SavePng(img, tmp / "p.png"));
-        return testenv::ReadFile(tmp / "p.png");
+        return PngOf(img);
     }
 
     // A resource file of white 16 x 16 pictures of these names.
     static std::string PackOf(const std::vector<std::string>& names) {
         const std::string png = SolidPng(16, 16, 255, 255, 255);
         std::string file;
-        for (const auto& n : names)
-            d3d::AppendResRecord(file, n,
-                                 {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+        for (const auto& n : names) d3d::AppendResRecord(file, n, Bytes(png));
         return file;
+    }
+
+    // A fresh context for the window (made on first use) under the configured "rot",
+    // "customsize" and "customoffset", with the one picture as texture 0.
+    void Reopen(int width, int height, const std::string& png) {
+        d3d::ResetGraphicsForTest();
+        win_.width = width;
+        win_.height = height;
+        if (win_.handle == nullptr) {
+            ASSERT_TRUE(d3d::CreateDisplayWindow(win_, "D3dTest"));
+        }
+        ASSERT_GE(d3d::InitDirect3DRotated(win_), 0);
+        std::string file;
+        d3d::AppendResRecord(file, "Picture", Bytes(png));
+        ASSERT_TRUE(Load(file));
     }
 
     bool Load(const std::string& fileBytes) {

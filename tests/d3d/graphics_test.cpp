@@ -59,20 +59,10 @@ TEST_F(Projection, CornersOfADrawnSprite) {
     const std::string png = SolidPng(8, 8, 255, 255, 255);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        d3d::ResetGraphicsForTest();
         rt::Params().rot = c.rot;
         rt::Params().customSize = c.scale;
         rt::Params().customOffset = c.offset;
-        win_.width = kW;
-        win_.height = kH;
-        if (win_.handle == nullptr) {
-            ASSERT_TRUE(d3d::CreateDisplayWindow(win_, "D3dTest"));
-        }
-        ASSERT_GE(d3d::InitDirect3DRotated(win_), 0);
-        std::string file;
-        d3d::AppendResRecord(file, "White",
-                             {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
-        ASSERT_TRUE(Load(file));
+        Reopen(kW, kH, png);
 
         // The corner (-0.5, +0.5) of the unit square: the image's top-left.
         d3d::GraphicsContext* ctx = d3d::Context(win_.context);
@@ -102,21 +92,10 @@ TEST_F(Projection, InvertedImageIsUpsideDown) {
         uint8_t v = i < 8 ? 255 : 0;
         img.rgba.insert(img.rgba.end(), {v, v, v, 255});
     }
-    ASSERT_TRUE(plat::SavePng(img, dir_ / "half.png"));
-    const std::string png = testenv::ReadFile(dir_ / "half.png");
+    const std::string png = PngOf(img);
     for (auto rot : {rt::Rotation::None, rt::Rotation::Invert}) {
-        d3d::ResetGraphicsForTest();
         rt::Params().rot = rot;
-        win_.width = 40;
-        win_.height = 40;
-        if (win_.handle == nullptr) {
-            ASSERT_TRUE(d3d::CreateDisplayWindow(win_, "D3dTest"));
-        }
-        ASSERT_GE(d3d::InitDirect3DRotated(win_), 0);
-        std::string file;
-        d3d::AppendResRecord(file, "Half",
-                             {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
-        ASSERT_TRUE(Load(file));
+        Reopen(40, 40, png);
         d3d::ClearFrame(win_.context);
         d3d::ResetWorld();
         d3d::ScaleWorld(40, 40);
@@ -146,11 +125,7 @@ TEST_F(Projection, InitLogsTheRendererAndTakesContextsInTurn) {
 }
 
 TEST_F(Projection, BrightnessScalesTheTexelsAboveOneToo) {
-    ASSERT_TRUE(Open(20, 20));
-    std::string file;
-    const std::string png = SolidPng(4, 4, 100, 100, 100);
-    d3d::AppendResRecord(file, "Grey", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
-    ASSERT_TRUE(Load(file));
+    Reopen(20, 20, SolidPng(4, 4, 100, 100, 100));
     for (auto [b, expected] : {std::pair{1.0f, 100}, {0.5f, 50}, {1.5f, 150}, {0.0f, 0}}) {
         d3d::Drawing().brightness = b;
         d3d::ClearFrame(win_.context);
