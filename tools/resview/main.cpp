@@ -92,8 +92,8 @@ void DrawTexturePage() {
         d3d::SetTextureWindow(ctx, i, 0, 0, 1, 1);
         d3d::DrawTexture(ctx, i);
         const std::string label = rt::Format("%d ", i) + Printable(rt::TextOf(c->textures[i].name));
-        const double size = std::min(0.8 * cellW / std::max<size_t>(label.size(), 1), 12.0) / w;
-        Text(1, cx - cellW * 0.45f, top - cellH + 12, label, size);
+        const double size = std::min(0.95 * cellW / std::max<size_t>(label.size(), 1), 12.0) / w;
+        Text(1, cx - cellW * 0.45f, top - 14 - th * fit, label, size);
     }
 }
 
