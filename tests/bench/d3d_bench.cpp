@@ -1,6 +1,7 @@
 // Frame costs of the sprite layer on the software renderer (headless): a cdu page of
 // text over its bezel, and a flipdeck board of 429 flaps over its background.
-//   build/release/tests/bench/d3d_bench   (after ./cockpit build with tests on)
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   cmake --build build/bench --target d3d_bench && build/bench/tests/bench/d3d_bench
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
