@@ -30,6 +30,10 @@ bool ReadResFile(int context, DisplayWindow& window, const std::string& path) {
         rt::SimLog("ReadResFile() - pD3DDevice is NULL\n");
         return false;
     }
+    for (int i = 0; i < ctx->textureCount; ++i) {
+        plat::DestroyTexture(ctx->textures[i].texture);
+        ctx->textures[i] = TextureSlot{};
+    }
     ctx->textureCount = 0;
     const std::string cwd = plat::CurrentDirectory();
     rt::SimLogF("%s -> %s\n", "Read ResFile", cwd.c_str());
@@ -53,8 +57,6 @@ bool ReadResFile(int context, DisplayWindow& window, const std::string& path) {
             return false;
         }
         TextureSlot& slot = ctx->textures[ctx->textureCount];
-        plat::DestroyTexture(slot.texture);
-        slot = TextureSlot{};
         rt::CopyText(slot.name, rec.name);
         slot.translateX = rec.translateX;
         slot.translateY = rec.translateY;
