@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,11 @@ bool RestartSelf(const std::string& extraArg) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The same environment, but the scripted input was this copy's to play.
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "COCKPIT_INPUT=", 14) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
     const pid_t parent = ::getpid();
     std::fflush(nullptr);
     pid_t pid = ::fork();
@@ -95,7 +101,7 @@ bool RestartSelf(const std::string& extraArg) {
     if (pid == 0) {
         // Wait (at most 10 s) until the old copy has gone and this one is re-parented.
         for (int i = 0; i < 1000 && ::getppid() == parent; ++i) ::usleep(10000);
-        ::execv(exe.c_str(), argv.data());
+        ::execve(exe.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     return true;

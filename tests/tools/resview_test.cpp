@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/images.h"
+#include "platform/process.h"
 #include "testenv.h"
 
 namespace {
@@ -35,6 +36,38 @@ TEST(Resview, PagesSetupModeTraceAndPicture) {
     ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ResView-CDUData-0.png", shot));
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Resview, LeavingSetupAfterAResizeRestartsWithRx) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt",
+                       "200 key 113\n"    // F2: setup mode
+                       "300 key 107\n"    // numeric +: one pixel wider
+                       "400 key 113\n");  // F2: leave, and restart
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_TRACE", dir / "trace.txt"},
+                      {"COCKPIT_EXIT_AFTER", "1"}}};
+    auto r = testenv::Run(RESVIEW_EXE, {std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat"},
+                          dir.path(), env);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    // The new copy draws its own first frame once the old one has ended; it does not
+    // play the script again, so it stays in normal mode until its time is up.
+    const std::string firstFrame = "frame 1 ResView-CDUData-0\n";
+    for (int i = 0; i < 500 && Count(testenv::ReadFile(dir / "trace.txt"), firstFrame) < 2; ++i)
+        plat::SleepMs(20);
+    plat::SleepMs(1500);
+    const std::string trace = testenv::ReadFile(dir / "trace.txt");
+    ASSERT_EQ(Count(trace, firstFrame), 2u);
+    const std::string second = trace.substr(trace.rfind(firstFrame));
+    EXPECT_EQ(second.find("\"SETUP\""), std::string::npos);
+    EXPECT_NE(trace.find("\"SETUP\""), std::string::npos);
 }
 
 TEST(Resview, ClearErrors) {
