@@ -66,15 +66,15 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
         rt::SimLog("Unable to Register Class Main\n");
         plat::ExitProcess(112);
     }
-    plat::WindowSpec spec;
-    spec.className = className;
-    spec.title = title != nullptr ? title : className;
-    spec.x = window.x;
-    spec.y = window.y;
-    spec.width = window.width;
-    spec.height = window.height;
-    spec.topmost = rt::Params().onTop;
-    window.handle = plat::CreatePopupWindow(spec);
+    plat::WindowPlace place;
+    place.className = className;
+    place.title = title != nullptr ? title : className;
+    place.x = window.x;
+    place.y = window.y;
+    place.width = window.width;
+    place.height = window.height;
+    place.topmost = rt::Params().onTop;
+    window.handle = plat::CreatePopupWindow(place);
     if (window.handle == nullptr) return false;
     const plat::WindowRect r = plat::GetWindowRect(window.handle);
     window.width = r.width;

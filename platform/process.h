@@ -32,8 +32,9 @@ void RunExitHooks();
 
 // Starts a new copy of the running program with the same arguments plus extraArg
 // (unless the last argument already is extraArg), the same environment (less
-// COCKPIT_INPUT: the script was this copy's to play) and working directory. The new copy is released once this process has ended, so that it never
-// meets this one's single-instance lock. False when it cannot be started.
+// COCKPIT_INPUT: the script was this copy's to play) and working directory. The new copy is
+// released once this process has ended, so that it never meets this one's single-instance lock.
+// False when it cannot be started.
 bool RestartSelf(const std::string& extraArg);
 
 // Ends the process at once with the code. Exit codes above 255 do not fit into a

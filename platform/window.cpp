@@ -313,15 +313,15 @@ bool RegisterWindowClass(std::string_view className) {
     return true;
 }
 
-WindowHandle CreatePopupWindow(const WindowSpec& spec) {
+WindowHandle CreatePopupWindow(const WindowPlace& place) {
     WindowSystem& s = Sys();
-    if (!s.videoUp || !s.classes.count(spec.className)) return nullptr;
+    if (!s.videoUp || !s.classes.count(place.className)) return nullptr;
     ReadShotKnobs(s);
     Uint32 flags = SDL_WINDOW_BORDERLESS | (Headless() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    if (spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (spec.width <= 0 || spec.height <= 0) return nullptr;
+    if (place.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (place.width <= 0 || place.height <= 0) return nullptr;
     SDL_Window* sdl =
-        SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+        SDL_CreateWindow(place.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (sdl == nullptr) return nullptr;
     SDL_Renderer* r = nullptr;
     if (!Headless()) r = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_ACCELERATED);
@@ -334,12 +334,12 @@ WindowHandle CreatePopupWindow(const WindowSpec& spec) {
     auto w = std::make_unique<Window>();
     w->sdl = sdl;
     w->renderer = r;
-    w->className = spec.className;
-    w->title = spec.title;
-    w->x = spec.x;
-    w->y = spec.y;
-    w->width = spec.width;
-    w->height = spec.height;
+    w->className = place.className;
+    w->title = place.title;
+    w->x = place.x;
+    w->y = place.y;
+    w->width = place.width;
+    w->height = place.height;
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }

@@ -34,7 +34,7 @@ struct Event {
     int code = 0;                   // Quit: the exit code
 };
 
-struct WindowSpec {
+struct WindowPlace {
     std::string className;
     std::string title;
     int x = 0, y = 0, width = 100, height = 100;
@@ -47,7 +47,7 @@ bool RegisterWindowClass(std::string_view className);
 
 // A pop-up window without border at x, y with a client area of width x height,
 // shown at once (never shown while headless). nullptr on failure.
-WindowHandle CreatePopupWindow(const WindowSpec& spec);
+WindowHandle CreatePopupWindow(const WindowPlace& place);
 // Destroys the window and queues its Destroy event.
 void DestroyWindow(WindowHandle window);
 

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         plat::ExitProcess(0);
     }
     if (!plat::RegisterWindowClass("ProbeWin")) return 3;
-    plat::WindowSpec spec{"ProbeWin", "Probe", 0, 0, 40, 30, false};
-    plat::WindowHandle w = plat::CreatePopupWindow(spec);
+    plat::WindowPlace place{"ProbeWin", "Probe", 0, 0, 40, 30, false};
+    plat::WindowHandle w = plat::CreatePopupWindow(place);
     if (w == nullptr) return 4;
     while (true) {
         plat::Event ev;

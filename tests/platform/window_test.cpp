@@ -20,14 +20,14 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(plat::RegisterWindowClass("WinTest"));
     }
     plat::WindowHandle Make(const char* cls, int w = 64, int h = 48) {
-        plat::WindowSpec spec;
-        spec.className = cls;
-        spec.title = std::string(cls) + " title";
-        spec.x = 10;
-        spec.y = 20;
-        spec.width = w;
-        spec.height = h;
-        return plat::CreatePopupWindow(spec);
+        plat::WindowPlace place;
+        place.className = cls;
+        place.title = std::string(cls) + " title";
+        place.x = 10;
+        place.y = 20;
+        place.width = w;
+        place.height = h;
+        return plat::CreatePopupWindow(place);
     }
     // Waits up to 2 s for the next event.
     bool Next(plat::Event& ev) { return plat::WaitEvent(ev, 2000); }
