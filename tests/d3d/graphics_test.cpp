@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "d3dfixture.h"
+#include "platform/window.h"
 #include "runtime/config.h"
+#include "runtime/fixedtext.h"
 
 namespace {
 
@@ -122,6 +124,22 @@ TEST_F(Projection, InitLogsTheRendererAndTakesContextsInTurn) {
     EXPECT_NE(log.find("VCD: software\n"), std::string::npos);
     EXPECT_NE(log.find("CreateSwapChain: 0\n"), std::string::npos);
     EXPECT_NE(log.find("W: 320  H: 200\n"), std::string::npos);
+    // No display mode of that size: no refresh-rate line, and the start goes on.
+    EXPECT_EQ(log.find("InitDirect3D() - N: "), std::string::npos);
+}
+
+TEST_F(Projection, AWindowOfADisplayModeSizeLogsItsRefreshRate) {
+    std::vector<plat::DisplayMode> modes;
+    ASSERT_TRUE(Open(64, 64));
+    ASSERT_TRUE(plat::ListDisplayModes(win_.handle, modes));
+    ASSERT_FALSE(modes.empty());
+    d3d::DisplayWindow big;
+    big.width = modes[0].width;
+    big.height = modes[0].height;
+    ASSERT_TRUE(d3d::CreateDisplayWindow(big, "D3dTestBig"));
+    ASSERT_GE(d3d::InitDirect3D(big), 0);
+    EXPECT_NE(Log().find(rt::Format("InitDirect3D() - N: %d  D: 1\n", modes[0].refreshRate)),
+              std::string::npos);
 }
 
 TEST_F(Projection, BrightnessScalesTheTexelsAboveOneToo) {
