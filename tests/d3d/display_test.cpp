@@ -182,6 +182,12 @@ TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     Proc(plat::EventType::KeyDown, F2);
     Proc(plat::EventType::Wheel, 0, 120);  // the wheel acts as +
     EXPECT_EQ(win_.width, 401);
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    testenv::WriteFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg", "width 400\n");
+    rt::CopyText(win_.configName, "HlxVIRIveru");
+    Proc(plat::EventType::KeyDown, F3);
+    EXPECT_FALSE(d3d::Setup().saveOffered);
+    EXPECT_TRUE(boxes_.empty());
     Proc(plat::EventType::KeyDown, F2);
     EXPECT_EQ(g_restarts, 1);
     EXPECT_EQ(normalKeys, 3);
