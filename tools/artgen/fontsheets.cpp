@@ -5,6 +5,7 @@
 
 #include "artgen.h"
 #include "canvas.h"
+#include "d3d/fonts.h"
 #include "platform/files.h"
 
 namespace art {
@@ -30,23 +31,31 @@ constexpr Colour kColours[6] = {{"White", {1.0, 1.0, 1.0}},    {"Green", {0.2, 1
 // Sheet names in font-table order: white, green, magenta, red, yellow, cyan.
 constexpr const char* kGlyphText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-=/+,<>";
 
-void DrawGlyph(cairo_t* cr, int glyph, double x0, double y0, double cw, double ch) {
+// Draws glyph g into its cell (x0, y0, cw x ch pixels of the sheet); dc is the width of
+// a drawn glyph box in sheet pixels (the "W" cell is wider and is drawn squeezed).
+void DrawGlyph(cairo_t* cr, int glyph, double x0, double y0, double cw, double ch, double dc) {
     const double capH = 0.72 * ch;
     const double cx = x0 + cw / 2, cy = y0 + ch / 2;
     const double line = std::max(1.0, 0.11 * cw);
     if (glyph < 44) {
         char text[2] = {kGlyphText[glyph], '\0'};
         UseFace(cr, Face::CondensedBold, capH / 0.729);
-        // Letters are stretched sideways so that an "H" fills 85 % of its cell, as
-        // the glyph boxes are drawn about as wide as high; none leaves its cell.
+        // On screen an "H" fills 85 % of its box (the boxes are about as wide as high);
+        // a glyph that advances the pen by less than a box is kept within 90 % of its
+        // advance, so that neighbours never cover it.
         cairo_text_extents_t h, e;
         cairo_text_extents(cr, "H", &h);
         cairo_text_extents(cr, text, &e);
-        double stretch = 0.85 * (glyph == 22 ? cw * 0.045 / 0.06 : cw) / h.width;
-        if (e.width * stretch > 0.98 * cw) stretch = 0.98 * cw / e.width;
+        const double advance = std::min(d3d::LeadingFactor(glyph), d3d::TrailingFactor(glyph));
+        const double widest = std::min(0.98, 0.9 * advance) * dc;
+        double onScreen = 0.85 * dc / h.width;
+        if (e.width * onScreen > widest) onScreen = widest / e.width;
+        const double stretch = onScreen * cw / dc;
+        // "." and "," sit left in their box, clear of the next character.
+        const double shift = glyph == 36 ? -0.15 * dc : glyph == 41 ? -0.1 * dc : 0.0;
         const double baseline = cy + capH / 2;
         cairo_save(cr);
-        cairo_translate(cr, cx - (e.x_bearing + e.width / 2) * stretch, baseline);
+        cairo_translate(cr, cx + shift - (e.x_bearing + e.width / 2) * stretch, baseline);
         cairo_scale(cr, stretch, 1.0);
         cairo_move_to(cr, 0, 0);
         cairo_show_text(cr, text);
@@ -93,7 +102,7 @@ bool MakeFontSheets(const std::string& dir, PackList& fonts) {
                 const double u = 0.073 + 0.075 * c, v = 0.091 + 0.214 * r + (g == 41 ? 0.01 : 0.0);
                 const double w = g == 22 ? 0.06 : 0.045;
                 DrawGlyph(cr, g, u * size.width, v * size.height, w * size.width,
-                          0.078 * size.height);
+                          0.078 * size.height, 0.045 * size.width);
             }
             const std::string name = std::string("Font") + colour.name + size.name;
             const std::string path = plat::JoinPath(dir, name + ".png");
