@@ -1,6 +1,9 @@
 // chart: moving map; built for the right seat and, with CHART_LEFT, for the left.
 #include "runtime/config.h"
 #include "runtime/identity.h"
+#include "runtime/navdb.h"
+#include "runtime/navupdate.h"
+#include "runtime/proximity.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
@@ -16,9 +19,12 @@ int main(int argc, char** argv) {
     const rt::ProgramIdentity& identity = rt::IdentityOf(kSeat);
     rt::BeginProgram(identity, argc, argv);
 
-    rt::RegisterResource("WAYMutex");
-    rt::RegisterResource("AIRMutex");
-    rt::RegisterResource("NAVMutex");
+    rt::SetWayPointLock(rt::RegisterResource("WAYMutex"));
+    rt::SetAirportLock(rt::RegisterResource("AIRMutex"));
+    rt::SetNavAidLock(rt::RegisterResource("NAVMutex"));
+
+    rt::LoadNavDatabase();
+    rt::ApplyNavUpdates();
 
     if (rt::ReadConfiguration(nullptr, identity.configName, false) != 0)
         rt::ConfigurationFailed("Parameter File Error", 50);
@@ -26,5 +32,8 @@ int main(int argc, char** argv) {
     rt::StartConsole();
 
     rt::ShowStartupText(nullptr, 20, 20, "Starting Chart");
-    return rt::WaitForQuit();
+    rt::StartProximityManagers(true, true, true);
+    int code = rt::WaitForQuit();
+    rt::StopProximityManagers();
+    return code;
 }
