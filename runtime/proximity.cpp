@@ -206,6 +206,26 @@ bool Pause(uint32_t ms) {
     return !g_stop;
 }
 
+// How a manager thread runs: a start delay, then a report (when due) and a turn
+// every period.
+struct ManagerPlan {
+    uint32_t startDelayMs, periodMs;
+    bool logBeforeDelay;
+    const char* startLine;
+    void (*report)();
+    void (*turn)();
+};
+
+void RunManager(const ManagerPlan& plan) {
+    if (plan.logBeforeDelay) SimLog(plan.startLine);
+    if (!Pause(plan.startDelayMs)) return;
+    if (!plan.logBeforeDelay) SimLog(plan.startLine);
+    while (Pause(plan.periodMs)) {
+        plan.report();
+        plan.turn();
+    }
+}
+
 Position Fallback() {
     return {kFallbackLatitude, kFallbackLongitude};
 }
@@ -324,30 +344,18 @@ void AirportTurn() {
 }
 
 void NavAidMgr() {
-    if (!Pause(5000)) return;
-    SimLog("NavAid Manager started\n");
-    while (Pause(1000)) {
-        Report(g_navaids);
-        NavAidTurn();
-    }
+    RunManager(
+        {5000, 1000, false, "NavAid Manager started\n", [] { Report(g_navaids); }, NavAidTurn});
 }
 
 void WayPointMgr() {
-    if (!Pause(5000)) return;
-    SimLog("WayPoint Manager started\n");
-    while (Pause(970)) {
-        Report(g_waypoints);
-        WayPointTurn();
-    }
+    RunManager({5000, 970, false, "WayPoint Manager started\n", [] { Report(g_waypoints); },
+                WayPointTurn});
 }
 
 void AirportMgr() {
-    SimLog("Airport Manager started\n");
-    if (!Pause(1000)) return;
-    while (Pause(950)) {
-        Report(g_airports);
-        AirportTurn();
-    }
+    RunManager(
+        {1000, 950, true, "Airport Manager started\n", [] { Report(g_airports); }, AirportTurn});
 }
 
 void StartProximityManagers(bool navaids, bool waypoints, bool airports) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "navfixture.h"
@@ -23,18 +24,10 @@ int32_t IntAt(const std::string& b, size_t at) {
     return v;
 }
 
-const navdb::Station* StationOf(const navdb::Built& b, const char* ident, int32_t type) {
-    static navdb::Station s;
+std::optional<rt::NavAidRec> StationOf(const navdb::Built& b, const char* ident, int32_t type) {
     for (const auto& n : b.navaids)
-        if (rt::TextOf(n.ident) == ident && n.stationType == type) {
-            s.ident = ident;
-            s.freq = n.frequency;
-            s.lat = n.latitude;
-            s.airport = std::string(rt::TextOf(n.airport));
-            s.runway = std::string(rt::TextOf(n.runway));
-            return &s;
-        }
-    return nullptr;
+        if (rt::TextOf(n.ident) == ident && n.stationType == type) return n;
+    return std::nullopt;
 }
 
 TEST(NavdbOurAirports, ColumnsByNameKindsAndUnits) {
@@ -77,11 +70,11 @@ TEST(NavdbOurAirports, ColumnsByNameKindsAndUnits) {
                  {"DM", 3, 11300},  {"ND", 2, 4000}, {"VO", 1, 11300}};
     ASSERT_EQ(b.navaids.size(), std::size(cases));
     for (const auto& c : cases) {
-        auto* s = StationOf(b, c.ident, c.type);
-        ASSERT_NE(s, nullptr) << c.ident;
-        EXPECT_EQ(s->freq, c.freq) << c.ident;
+        auto s = StationOf(b, c.ident, c.type);
+        ASSERT_TRUE(s.has_value()) << c.ident;
+        EXPECT_EQ(s->frequency, c.freq) << c.ident;
     }
-    EXPECT_EQ(StationOf(b, "SEA", 5)->airport, "KSEA");
+    EXPECT_EQ(rt::TextOf(StationOf(b, "SEA", 5)->airport), "KSEA");
     EXPECT_EQ(b.navaids[3].RecordNumber(), 3);
 
     // KAAA lies in the middle of its open runways' ends; KNOP has no position at all.
@@ -171,9 +164,9 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
         navdb::Built b = navdb::Build(r.in, {});
         EXPECT_EQ(b.navaids.size(), v.want.size());
         for (const auto& e : v.want) {
-            auto* s = StationOf(b, e.ident, e.type);
-            ASSERT_NE(s, nullptr) << e.ident << " " << e.type;
-            EXPECT_EQ(s->freq, e.freq) << e.ident;
+            auto s = StationOf(b, e.ident, e.type);
+            ASSERT_TRUE(s.has_value()) << e.ident << " " << e.type;
+            EXPECT_EQ(s->frequency, e.freq) << e.ident;
         }
     }
     // The 810 file: two DMEs folded, the locator under the outer marker made a LOM,
@@ -186,8 +179,8 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     EXPECT_EQ(b.dmesFolded, 2);
     EXPECT_EQ(b.lomsMade, 0) << "LM was already a LOM by its name";
     EXPECT_EQ(r.in.otherMarkers, 1);
-    EXPECT_EQ(StationOf(b, "ISNQ", 9)->airport, "KSEA");
-    EXPECT_EQ(StationOf(b, "ISNQ", 9)->runway, "16L");
+    EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->airport), "KSEA");
+    EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->runway), "16L");
 }
 
 TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
@@ -212,7 +205,7 @@ TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     ASSERT_EQ(bb.waypoints.size(), 1u);
     EXPECT_DOUBLE_EQ(bb.waypoints[0].latitude, 47.326667);
     EXPECT_EQ(bb.lomsMade, 1);
-    EXPECT_NE(StationOf(bb, "CO", 14), nullptr);
+    EXPECT_TRUE(StationOf(bb, "CO", 14).has_value());
 }
 
 TEST(NavdbChoice, LimitsRegionsAndTenRunways) {

@@ -68,36 +68,27 @@ std::vector<Station> ChooseStations(Input& in, const BoundingBox& box, Built& ou
     auto near = [](const Station& a, double lat, double lon) {
         return rt::DistanceNm(a.lat, a.lon, lat, lon) < kSamePlaceNm;
     };
-    for (Station& s : in.stations) {
-        if (!box.Contains(s.lat, s.lon)) {
-            ++out.outsideBox;
-            continue;
+    // Each station in the region is kept unless one kept already has its identifier and
+    // lies beside it (a station of the same type for a full station, any for a DME).
+    auto take = [&](std::vector<Station>& from, bool anyType, int& notTaken) {
+        for (Station& s : from) {
+            if (!box.Contains(s.lat, s.lon)) {
+                ++out.outsideBox;
+                continue;
+            }
+            bool same = false;
+            for (size_t i : byIdent.Of(s.ident))
+                same = same || ((anyType || kept[i].type == s.type) && near(kept[i], s.lat, s.lon));
+            if (same) {
+                ++notTaken;
+                continue;
+            }
+            byIdent.Add(s, kept.size());
+            kept.push_back(std::move(s));
         }
-        bool dup = false;
-        for (size_t i : byIdent.Of(s.ident))
-            if (kept[i].type == s.type && near(kept[i], s.lat, s.lon)) dup = true;
-        if (dup) {
-            ++out.duplicates;
-            continue;
-        }
-        byIdent.Add(s, kept.size());
-        kept.push_back(std::move(s));
-    }
-    for (Station& d : in.dmes) {
-        if (!box.Contains(d.lat, d.lon)) {
-            ++out.outsideBox;
-            continue;
-        }
-        bool folded = false;
-        for (size_t i : byIdent.Of(d.ident))
-            if (near(kept[i], d.lat, d.lon)) folded = true;
-        if (folded) {
-            ++out.dmesFolded;
-            continue;
-        }
-        byIdent.Add(d, kept.size());
-        kept.push_back(std::move(d));
-    }
+    };
+    take(in.stations, false, out.duplicates);
+    take(in.dmes, true, out.dmesFolded);
     // An outer marker with a locator beside it makes that locator a LOM.
     for (const Marker& m : in.outerMarkers) {
         for (Station& s : kept)

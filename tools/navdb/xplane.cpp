@@ -29,20 +29,23 @@ std::string Join(const std::vector<std::string>& t, size_t from) {
     return s;
 }
 
-// Opens the file and reads its header: the version number of its second line.
-bool OpenDat(const std::string& path, std::ifstream& in, int& version, long& line, Diag& diag) {
+// Opens the file and reads its header: the version number of its second line, which
+// must be the old version or 1100 and later. 0 when the file cannot be used.
+int OpenDat(const std::string& path, std::ifstream& in, int oldVersion, long& line, Diag& diag) {
     in.open(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return 0;
     std::string first, second;
     std::getline(in, first);
     std::getline(in, second);
     line = 2;
-    version = std::atoi(second.c_str());
-    if (version <= 0) {
-        diag.Malformed(path, 2, "no version line");
-        return false;
+    int version = std::atoi(second.c_str());
+    if (version != oldVersion && version < 1100) {
+        diag.Malformed(path, 2,
+                       "version \"" + second.substr(0, 20) + "\" is neither " +
+                           std::to_string(oldVersion) + " nor 1100 or later");
+        return 0;
     }
-    return true;
+    return version;
 }
 
 bool Position(const std::vector<std::string>& t, size_t at, double& lat, double& lon) {
@@ -53,13 +56,9 @@ bool Position(const std::vector<std::string>& t, size_t at, double& lat, double&
 bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
     const std::string path = dir + "/earth_nav.dat";
     std::ifstream file;
-    int version = 0;
     long n = 0;
-    if (!OpenDat(path, file, version, n, diag)) return false;
-    if (version != 810 && version < 1100) {
-        diag.Malformed(path, 2, "version " + std::to_string(version) + " is not 810 or 1100");
-        return false;
-    }
+    const int version = OpenDat(path, file, 810, n, diag);
+    if (version == 0) return false;
     const size_t region = version >= 1100 ? 1 : 0;  // the ICAO region column of 1100
     std::string line;
     while (std::getline(file, line)) {
@@ -136,13 +135,8 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
 bool ReadFix(const std::string& dir, Input& in, Diag& diag) {
     const std::string path = dir + "/earth_fix.dat";
     std::ifstream file;
-    int version = 0;
     long n = 0;
-    if (!OpenDat(path, file, version, n, diag)) return false;
-    if (version != 600 && version < 1100) {
-        diag.Malformed(path, 2, "version " + std::to_string(version) + " is not 600 or 1101");
-        return false;
-    }
+    if (OpenDat(path, file, 600, n, diag) == 0) return false;
     std::string line;
     while (std::getline(file, line)) {
         ++n;
