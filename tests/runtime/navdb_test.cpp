@@ -109,6 +109,7 @@ TEST_F(NavDbDeathTest, CountsAboveTheLimitsEndTheLoad) {
     } cases[] = {{25200, 0, 0, 3456, "NavAidCount > MAX_NAVAIDS\n"},
                  {0, 130001, 0, 8586, "Waypoint count > MAX_WAYPOINTS\n"},
                  {0, 0, 28501, 9699, "Airport count > MAX_AIRPORTS\n"}};
+    BoxesToStandardError();
     for (const auto& c : cases) {
         // Only the counts: the load stops at the count, before reading a record.
         std::string counts(12, '\0');
@@ -117,18 +118,17 @@ TEST_F(NavDbDeathTest, CountsAboveTheLimitsEndTheLoad) {
         PutInt(counts, 8, c.airports);
         testenv::WriteFile(dir_ / "HlxData.dat", counts);
         EXPECT_EXIT(rt::LoadNavDatabase(), ::testing::ExitedWithCode(c.code % 256),
-                    "exit code " + std::to_string(c.code));
+                    "A fatal error has been encountered. Exiting(.|\n)*exit code " +
+                        std::to_string(c.code));
         EXPECT_TRUE(Logged(c.line)) << c.line;
         EXPECT_TRUE(Logged(rt::Format("ExitCode: %d\n", c.code)));
     }
 }
 
 TEST_F(NavDbDeathTest, MissingFileEndsWithAMessage) {
-    plat::SetMessageBoxSink(nullptr);  // the box goes to standard error and the log
-    ::setenv("COCKPIT_HEADLESS", "1", 1);
+    BoxesToStandardError();
     EXPECT_EXIT(rt::LoadNavDatabase(), ::testing::ExitedWithCode(123),
-                "Unable to open HlxData.dat file.");
-    ::unsetenv("COCKPIT_HEADLESS");
+                "Unable to open HlxData.dat file.(.|\n)*A fatal error has been encountered");
     EXPECT_TRUE(Logged("ExitCode: 123\n"));
 }
 

@@ -2,6 +2,8 @@
 // boxes collected, and small databases written and loaded from records.
 #pragma once
 
+#include <stdlib.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +56,14 @@ class NavDbTest : public LogInTempDir {
     }
     void TearDown() override {
         plat::SetMessageBoxSink(nullptr);
+        ::unsetenv("COCKPIT_HEADLESS");
         LogInTempDir::TearDown();
+    }
+    // Message boxes go to standard error and the log, as in a headless program (for
+    // the tests that watch a process end).
+    void BoxesToStandardError() {
+        plat::SetMessageBoxSink(nullptr);
+        ::setenv("COCKPIT_HEADLESS", "1", 1);
     }
     void Load(const std::vector<rt::NavAidRec>& n, const std::vector<rt::WayPointRec>& w = {},
               const std::vector<rt::AirportRec>& a = {}) {

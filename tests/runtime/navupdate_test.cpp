@@ -149,8 +149,7 @@ TEST_F(NavUpdate, MalformedLinesStopTheFile) {
 TEST_F(NavUpdateDeathTest, AdditionsBeyondNavaddcountEndTheProgram) {
     rt::Params().navAddCount = 2;
     Load({});
-    plat::SetMessageBoxSink(nullptr);  // the box goes to standard error
-    ::setenv("COCKPIT_HEADLESS", "1", 1);
+    BoxesToStandardError();
     EXPECT_EXIT(Apply("ADD, ONE, 1, 1, VOR, 11000\n"
                       "ADD, TWO, 2, 2, VOR, 11000\n"
                       "ADD, ONE, 1.01, 1, VOR, 11000\n"  // refused: no addition
@@ -158,7 +157,6 @@ TEST_F(NavUpdateDeathTest, AdditionsBeyondNavaddcountEndTheProgram) {
                 ::testing::ExitedWithCode(9934 % 256),
                 "Number of ADDs exceeded allocated space: 2. Use configurationparameter "
                 "\"navaddcount\" to set higher limit. Program will exit.(.|\n)*exit code 9934");
-    ::unsetenv("COCKPIT_HEADLESS");
     EXPECT_TRUE(Logged("Added TWO\n"));
 }
 
