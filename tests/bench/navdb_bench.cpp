@@ -112,6 +112,18 @@ void BM_LoadNavDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadNavDatabase)->Unit(benchmark::kMillisecond);
 
+// What the load costs without decoding and indexing: reading the file alone.
+void BM_ReadFileOnly(benchmark::State& state) {
+    World& w = TheWorld();
+    std::string bytes;
+    for (auto _ : state) {
+        plat::ReadWholeFile(w.path, bytes, size_t{1} << 30);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadFileOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
