@@ -19,16 +19,16 @@ constexpr double kSamePlaceNm = 1.0;  // stations this close with one identifier
 // stations, then the landing aids, then NDBs, then DMEs of their own.
 int Priority(int32_t type) {
     switch (type) {
-        case 1:
-        case 4:
-        case 5:
+        case rt::kStationVor:
+        case rt::kStationTacan:
+        case rt::kStationVortac:
             return 0;
-        case 9:
-        case 10:
-        case 11:
+        case rt::kStationIls:
+        case rt::kStationLoc:
+        case rt::kStationGs:
             return 1;
-        case 2:
-        case 14:
+        case rt::kStationNdb:
+        case rt::kStationLom:
             return 2;
         default:
             return 3;
@@ -92,8 +92,9 @@ std::vector<Station> ChooseStations(Input& in, const BoundingBox& box, Built& ou
     // An outer marker with a locator beside it makes that locator a LOM.
     for (const Marker& m : in.outerMarkers) {
         for (Station& s : kept)
-            if (s.type == 2 && rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5) {
-                s.type = 14;
+            if (s.type == rt::kStationNdb && std::fabs(s.lat - m.lat) < 0.01 &&
+                rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5) {
+                s.type = rt::kStationLom;
                 ++out.lomsMade;
                 break;
             }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/navdb.h"
 #include "tools/navdb/csv.h"
 #include "tools/navdb/sources.h"
 
@@ -64,7 +65,7 @@ bool ReadNavaids(const std::string& dir, Input& in, Diag& diag) {
         }
         if (!ToDouble(f[cFreq], khz)) khz = 0;
         // NDB in tenths of a kHz, the VHF stations in hundredths of a MHz.
-        s.freq = static_cast<int32_t>(std::lround(s.type == 2 ? khz * 10 : khz / 10));
+        s.freq = static_cast<int32_t>(std::lround(s.type == rt::kStationNdb ? khz * 10 : khz / 10));
         if (cApt >= 0) s.airport = f[cApt].substr(0, 9);
         in.stations.push_back(std::move(s));
     }
@@ -167,11 +168,11 @@ bool ReadFrequencies(const std::string& dir, Input& in, Diag& diag) {
 
 int32_t OurAirportsStationType(const std::string& type) {
     const std::string t = Upper(type);
-    if (t == "VOR" || t == "VOR-DME") return 1;
-    if (t == "NDB" || t == "NDB-DME") return 2;
-    if (t == "DME") return 3;
-    if (t == "TACAN") return 4;
-    if (t == "VORTAC") return 5;
+    if (t == "VOR" || t == "VOR-DME") return rt::kStationVor;
+    if (t == "NDB" || t == "NDB-DME") return rt::kStationNdb;
+    if (t == "DME") return rt::kStationDme;
+    if (t == "TACAN") return rt::kStationTacan;
+    if (t == "VORTAC") return rt::kStationVortac;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/navdb.h"
 #include "tools/navdb/csv.h"
 #include "tools/navdb/sources.h"
 
@@ -92,22 +93,22 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
         }
         switch (type) {
             case 2:
-                s.type = EndsWith(name, "LOM") ? 14 : 2;
+                s.type = EndsWith(name, "LOM") ? rt::kStationLom : rt::kStationNdb;
                 s.freq *= 10;  // kHz to tenths of a kHz
                 break;
             case 3:
-                s.type = EndsWith(name, "VORTAC") ? 5 : 1;
+                s.type = EndsWith(name, "VORTAC") ? rt::kStationVortac : rt::kStationVor;
                 break;
             case 4:
-                s.type = 9;
+                s.type = rt::kStationIls;
                 in.ils.push_back({s.airport, s.runway, s.freq, true});
                 break;
             case 5:
-                s.type = EndsWith(name, "LDA") ? 1 : 10;
+                s.type = EndsWith(name, "LDA") ? rt::kStationVor : rt::kStationLoc;
                 in.ils.push_back({s.airport, s.runway, s.freq, false});
                 break;
             case 6:
-                s.type = 11;
+                s.type = rt::kStationGs;
                 break;
             case 7:
                 in.outerMarkers.push_back({s.lat, s.lon, s.airport, s.runway});
@@ -118,7 +119,7 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
                 continue;
             case 12:
             case 13:
-                s.type = EndsWith(name, "TACAN") ? 4 : 3;
+                s.type = EndsWith(name, "TACAN") ? rt::kStationTacan : rt::kStationDme;
                 in.dmes.push_back(std::move(s));
                 continue;
             default:
