@@ -3,6 +3,7 @@
 #include "runtime/identity.h"
 #include "runtime/navdb.h"
 #include "runtime/navupdate.h"
+#include "runtime/netnode.h"
 #include "runtime/proximity.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
@@ -33,9 +34,12 @@ int main(int argc, char** argv) {
     rt::ShowStartupText(nullptr, 20, 20, "Starting CDU");
     rt::LoadNavDatabase();
     rt::ApplyNavUpdates();
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
     rt::SetAdaptiveAirportRadius(true);
     rt::StartProximityManagers(false, false, true);
-    int code = rt::WaitForQuit();
+    const int code = rt::WaitForQuit();
     rt::StopProximityManagers();
+    rt::EndUDP();
     return code;
 }

@@ -3,11 +3,13 @@
 #include "runtime/identity.h"
 #include "runtime/navdb.h"
 #include "runtime/navupdate.h"
+#include "runtime/netnode.h"
 #include "runtime/proximity.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
 #include "runtime/sysframe.h"
+#include "runtime/vartable.h"
 
 #ifdef CHART_LEFT
 constexpr rt::Identity kSeat = rt::Identity::ChartLeft;
@@ -32,8 +34,12 @@ int main(int argc, char** argv) {
     rt::StartConsole();
 
     rt::ShowStartupText(nullptr, 20, 20, "Starting Chart");
+    rt::SetOfflineStore(rt::OfflineStore::Snapshot);
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
     rt::StartProximityManagers(true, true, true);
-    int code = rt::WaitForQuit();
+    const int code = rt::WaitForQuit();
     rt::StopProximityManagers();
+    rt::EndUDP();
     return code;
 }

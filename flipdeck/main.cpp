@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "runtime/config.h"
 #include "runtime/identity.h"
+#include "runtime/netnode.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
 #include "runtime/sysframe.h"
@@ -36,5 +37,9 @@ int main(int argc, char** argv) {
     rt::SimLog("Parameter File has been read\n");
     rt::StartConsole();
     rt::ShowStartupText(nullptr, 20, 20, "Starting Flipdeck");
-    return rt::WaitForQuit();
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
+    const int code = rt::WaitForQuit();
+    rt::EndUDP();
+    return code;
 }

@@ -1,7 +1,6 @@
 #include "runtime/navdb.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "runtime/bytes.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/simlog.h"
@@ -16,31 +16,17 @@
 
 namespace rt {
 
-static_assert(std::endian::native == std::endian::little);
-
 namespace {
 
 constexpr double kPi = 3.14159;  // the value the distances of the whole suite are made with
 constexpr size_t kAirportHeadExt = kNavHeadSize + kAirportExtSize;
 constexpr size_t kRunwayCountAt = 88 - kNavHeadSize;  // in the extension
 
-template <typename T>
-T Load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void Store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 template <typename Rec>
 void EncodeHead(const NavHead<Rec>& r, uint8_t* b) {
-    Store(b + 8, r.distance);
-    Store(b + 16, r.latitude);
-    Store(b + 24, r.longitude);
+    StoreLE(b + 8, r.distance);
+    StoreLE(b + 16, r.latitude);
+    StoreLE(b + 24, r.longitude);
     std::memcpy(b + 32, r.kind.data(), r.kind.size());
     b[50] = r.linked;
     std::memcpy(b + 51, r.ident.data(), r.ident.size());
@@ -48,8 +34,8 @@ void EncodeHead(const NavHead<Rec>& r, uint8_t* b) {
 
 template <typename Rec>
 void DecodeHead(NavHead<Rec>& r, const uint8_t* b) {
-    r.latitude = Load<double>(b + 16);
-    r.longitude = Load<double>(b + 24);
+    r.latitude = LoadLE<double>(b + 16);
+    r.longitude = LoadLE<double>(b + 24);
     std::memcpy(r.kind.data(), b + 32, r.kind.size());
     r.linked = b[50];
     std::memcpy(r.ident.data(), b + 51, r.ident.size());
@@ -177,7 +163,7 @@ struct Cursor {
 int32_t ReadCount(Cursor& c, const char* what) {
     const uint8_t* p = c.Take(4);
     if (p == nullptr) Refuse(Format("the file ends before the %s count", what));
-    int32_t n = Load<int32_t>(p);
+    int32_t n = LoadLE<int32_t>(p);
     if (n < 0) Refuse(Format("negative %s count %d", what, n));
     return n;
 }
@@ -193,33 +179,33 @@ void CheckRoom(const Cursor& c, int32_t count, size_t size, const char* what) {
 // ---- records ----
 
 int32_t NavAidRec::RecordNumber() const {
-    return Load<int32_t>(kind.data() + (40 - 32));
+    return LoadLE<int32_t>(kind.data() + (40 - 32));
 }
 void NavAidRec::SetRecordNumber(int32_t n) {
-    Store(kind.data() + (40 - 32), n);
+    StoreLE(kind.data() + (40 - 32), n);
 }
 int16_t NavAidRec::Word(size_t offset) const {
-    return offset >= 40 && offset <= 48 ? Load<int16_t>(kind.data() + (offset - 32)) : 0;
+    return offset >= 40 && offset <= 48 ? LoadLE<int16_t>(kind.data() + (offset - 32)) : 0;
 }
 void NavAidRec::SetWord(size_t offset, int16_t value) {
-    if (offset >= 40 && offset <= 48) Store(kind.data() + (offset - 32), value);
+    if (offset >= 40 && offset <= 48) StoreLE(kind.data() + (offset - 32), value);
 }
 
 int32_t AirportRec::RunwayCount() const {
-    return Load<int32_t>(ext.data() + kRunwayCountAt);
+    return LoadLE<int32_t>(ext.data() + kRunwayCountAt);
 }
 void AirportRec::SetRunwayCount(int32_t n) {
-    Store(ext.data() + kRunwayCountAt, n);
+    StoreLE(ext.data() + kRunwayCountAt, n);
 }
 
 void EncodeNavAid(const NavAidRec& r, std::span<uint8_t, kNavAidSize> out) {
     uint8_t* b = out.data();
     std::memset(b, 0, kNavAidSize);
     EncodeHead(r, b);
-    Store(b + 64, r.frequency);
-    Store(b + 68, r.stationType);
-    Store(b + 72, r.field7);
-    Store(b + 76, r.field8);
+    StoreLE(b + 64, r.frequency);
+    StoreLE(b + 68, r.stationType);
+    StoreLE(b + 72, r.field7);
+    StoreLE(b + 76, r.field8);
     std::memcpy(b + 80, r.airport.data(), r.airport.size());
     std::memcpy(b + 90, r.runway.data(), r.runway.size());
 }
@@ -228,10 +214,10 @@ NavAidRec DecodeNavAid(std::span<const uint8_t, kNavAidSize> in) {
     const uint8_t* b = in.data();
     NavAidRec r;
     DecodeHead(r, b);
-    r.frequency = Load<int32_t>(b + 64);
-    r.stationType = Load<int32_t>(b + 68);
-    r.field7 = Load<int32_t>(b + 72);
-    r.field8 = Load<int32_t>(b + 76);
+    r.frequency = LoadLE<int32_t>(b + 64);
+    r.stationType = LoadLE<int32_t>(b + 68);
+    r.field7 = LoadLE<int32_t>(b + 72);
+    r.field8 = LoadLE<int32_t>(b + 76);
     std::memcpy(r.airport.data(), b + 80, r.airport.size());
     std::memcpy(r.runway.data(), b + 90, r.runway.size());
     return r;
@@ -250,13 +236,13 @@ WayPointRec DecodeWayPoint(std::span<const uint8_t, kWayPointSize> in) {
 
 void EncodeRunway(const RunwayRec& r, std::span<uint8_t, kRunwaySize> out) {
     std::memcpy(out.data(), r.bytes.data(), r.bytes.size());
-    Store(out.data() + 24, r.lengthNm);
+    StoreLE(out.data() + 24, r.lengthNm);
 }
 
 RunwayRec DecodeRunway(std::span<const uint8_t, kRunwaySize> in) {
     RunwayRec r;
     std::memcpy(r.bytes.data(), in.data(), r.bytes.size());
-    r.lengthNm = Load<double>(in.data() + 24);
+    r.lengthNm = LoadLE<double>(in.data() + 24);
     return r;
 }
 
@@ -265,7 +251,7 @@ void EncodeAirport(const AirportRec& r, std::string& out) {
     std::array<uint8_t, kAirportRecSize> b{};
     EncodeHead(r, b.data());
     std::memcpy(b.data() + kNavHeadSize, r.ext.data(), r.ext.size());
-    Store(b.data() + 88, n);
+    StoreLE(b.data() + 88, n);
     for (int32_t i = 0; i < n; ++i)
         EncodeRunway(r.runways[static_cast<size_t>(i)],
                      std::span<uint8_t, kRunwaySize>(b.data() + kAirportHeadExt + i * kRunwaySize,
@@ -288,7 +274,7 @@ std::string EncodeNavDatabase(std::span<const NavAidRec> navaids,
                 airports.size() * kAirportRecSize);
     auto count = [&out](size_t n) {
         uint8_t b[4];
-        Store(b, static_cast<int32_t>(n));
+        StoreLE(b, static_cast<int32_t>(n));
         out.append(reinterpret_cast<const char*>(b), 4);
     };
     std::array<uint8_t, kNavAidSize> nb;

@@ -10,6 +10,7 @@
 #include "runtime/fixedtext.h"
 #include "runtime/simlog.h"
 #include "runtime/sysframe.h"
+#include "runtime/vartable.h"
 
 namespace rt {
 
@@ -226,7 +227,13 @@ void RunManager(const ManagerPlan& plan) {
     }
 }
 
-Position Fallback() {
+constexpr int kVarLatitude = 11;
+constexpr int kVarLongitude = 12;
+constexpr int kVarSimLink = 270;
+
+// The simulator's position while its link is up, else the fallback position.
+Position SimulatorOrFallback() {
+    if (GetCRi(kVarSimLink) != 0) return {GetCRd(kVarLatitude), GetCRd(kVarLongitude)};
     return {kFallbackLatitude, kFallbackLongitude};
 }
 
@@ -238,7 +245,7 @@ void SetPositionSource(PositionSource source) {
 
 Position AircraftPosition() {
     PositionSource source = g_source;
-    return source != nullptr ? source() : Fallback();
+    return source != nullptr ? source() : SimulatorOrFallback();
 }
 
 void SetNavAidLock(ResourceHandle lock) {

@@ -1,10 +1,9 @@
 // Searches by identifier and the load of a navigation database at its full limits
 // (25199 navaids, 130000 waypoints, 28500 airports), beside a linear scan.
 //
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build/bench --target navdb_bench
-//   build/bench/tests/bench/navdb_bench --benchmark_repetitions=5
-//       --benchmark_report_aggregates_only=true
+//   ./cockpit bench   (or, once built: build/bench/tests/bench/navdb_bench
+//       --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true)
 #include <benchmark/benchmark.h>
 
 #include <optional>

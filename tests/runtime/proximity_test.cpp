@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "navfixture.h"
+#include "nodefixture.h"
 
 namespace {
 
@@ -214,6 +215,30 @@ TEST_F(Proximity, ManagersRunAsThreadsAndReport) {
     rt::StopProximityManagers();
     EXPECT_TRUE(Logged("Airport Manager started\n"));
     EXPECT_EQ(rt::AirportsLinked(), 1);
+}
+
+// The position comes from shared variables 11 and 12 while the link flag 270 is up.
+using ProximityOnTheNetwork = NodeTables;
+
+TEST_F(ProximityOnTheNetwork, SimulatorPositionWhileTheLinkIsUp) {
+    testenv::WriteFile(dir_ / "HlxData.dat",
+                       rt::EncodeNavDatabase({}, {},
+                                             std::vector{Airport("KSEA", 47.449, -122.309),
+                                                         Airport("KCOS", 38.8058, -104.7008)}));
+    rt::LoadNavDatabase();
+    rt::ResetProximityLists();
+    rt::SetPositionSource(nullptr);
+    rt::SetAdaptiveAirportRadius(false);
+    rt::SetAirportLock(nullptr);
+    rt::ParseStdUpdate(RawItems().Real(11, 47.5).Real(12, -122.3).Datagram());
+    rt::AirportTurn();
+    EXPECT_EQ(rt::AirportAnchor(), rt::GetAirport(1)) << "link down: around the fallback";
+    EXPECT_EQ(rt::AirportsLinked(), 1);
+    rt::ParseStdUpdate(RawItems().Int(270, 1).Datagram());
+    rt::AirportTurn();
+    EXPECT_EQ(rt::AirportAnchor(), rt::GetAirport(0));
+    EXPECT_EQ(rt::AirportsLinked(), 1);
+    EXPECT_DOUBLE_EQ(rt::GetAirport(0)->distance, rt::DistanceNm(47.5, -122.3, 47.449, -122.309));
 }
 
 }  // namespace
