@@ -49,6 +49,18 @@ int OpenDat(const std::string& path, std::ifstream& in, int oldVersion, long& li
     return version;
 }
 
+// The fields of the next row; false at the end of the file or at its "99" line.
+bool NextRow(std::ifstream& file, const std::string& path, long& n, Diag& diag,
+             std::vector<std::string>& t) {
+    std::string line;
+    while (std::getline(file, line)) {
+        diag.Progress(path, ++n);
+        t = Tokens(line);
+        if (!t.empty()) return t[0] != "99";
+    }
+    return false;
+}
+
 bool Position(const std::vector<std::string>& t, size_t at, double& lat, double& lon) {
     return t.size() > at + 1 && ToDouble(t[at], lat) && ToDouble(t[at + 1], lon) &&
            std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
@@ -61,13 +73,8 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
     const int version = OpenDat(path, file, 810, n, diag);
     if (version == 0) return false;
     const size_t region = version >= 1100 ? 1 : 0;  // the ICAO region column of 1100
-    std::string line;
-    while (std::getline(file, line)) {
-        ++n;
-        diag.Progress(path, n);
-        std::vector<std::string> t = Tokens(line);
-        if (t.empty()) continue;
-        if (t[0] == "99") break;
+    std::vector<std::string> t;
+    while (NextRow(file, path, n, diag, t)) {
         int type = std::atoi(t[0].c_str());
         Station s;
         double freq = 0;
@@ -138,13 +145,8 @@ bool ReadFix(const std::string& dir, Input& in, Diag& diag) {
     std::ifstream file;
     long n = 0;
     if (OpenDat(path, file, 600, n, diag) == 0) return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        ++n;
-        diag.Progress(path, n);
-        std::vector<std::string> t = Tokens(line);
-        if (t.empty()) continue;
-        if (t[0] == "99") break;
+    std::vector<std::string> t;
+    while (NextRow(file, path, n, diag, t)) {
         Fix f;
         if (t.size() < 3 || !Position(t, 0, f.lat, f.lon) || t[2].size() > 12) {
             diag.Malformed(path, n, "no position or identifier");
