@@ -89,8 +89,10 @@ class IdentIndex {
         return {lo, hi};
     }
     int32_t First(std::string_view ident) const {
-        auto r = Range(ident);
-        return r.empty() ? -1 : r.front().index;
+        if (ident.size() > kIdentSize) return -1;
+        Key k = KeyOf(ident);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), IndexEntry{k, INT32_MIN});
+        return it != entries_.end() && it->key == k ? it->index : -1;
     }
     int32_t Next(int32_t start, std::string_view ident) const {
         auto r = Range(ident);
