@@ -55,6 +55,7 @@ class Network : public ::testing::Test {
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
         testenv::InstallDemoWorld(dir);  // the navigation database of the cdu and the chart
+        if (std::string(exe) == CDU_EXE) testenv::InstallCduFiles(dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

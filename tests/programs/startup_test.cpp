@@ -28,7 +28,7 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
                  {CDU_EXE, FLIPDECK_EXE, "HlxCDUR.log"}};
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
-        for (const auto* d : {&a, &b, &c}) testenv::InstallDemoWorld(d->path());
+        for (const auto* d : {&a, &b, &c}) testenv::InstallCduFiles(d->path());
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));
@@ -46,7 +46,7 @@ TEST_F(Startup, ReloadFlagOnlyForTheSingleArgument) {
         std::vector<std::string> args;
         bool reload;
     } cases[] = {{{"-rx"}, true}, {{"-RX"}, false}, {{"-rx", "more"}, false}, {{}, false}};
-    testenv::InstallDemoWorld(work_.path());
+    testenv::InstallCduFiles(work_.path());
     for (const auto& c : cases) {
         auto r = testenv::Run(CDU_EXE, c.args, work_.path(), Env());
         ASSERT_EQ(r.exitStatus, 0);

@@ -46,6 +46,21 @@ void InstallDemoWorld(const std::string& dir) {
         WriteFile(dir + "/" + name, ReadFile(DemoWorldDir() + "/" + name));
 }
 
+bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(toDir, ec);
+    std::filesystem::copy(fromDir, toDir,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    return !ec;
+}
+
+void InstallCduFiles(const std::string& dir) {
+    InstallDemoWorld(dir);
+    CopyFiles(std::string(COCKPIT_RUN_DIR) + "/cdu", dir);
+}
+
 namespace {
 
 int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,

@@ -1,0 +1,87 @@
+// The flight plan model: the working plan that the pages edit (origin, route points,
+// destination, SID and STAR), the display legs merged from it, activation by EXEC and
+// the edit operations.
+//
+// Lock order wherever both are needed: "DiskFPMutex" (working plan), then
+// "SysFPMutex" (display legs). Callers hold no lock; each operation takes its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/resource.h"
+#include "runtime/transfer.h"
+
+namespace cdu {
+
+constexpr int kMaxPlanPoints = rt::kPlanLegCount;
+constexpr int kMaxCandidates = 20;
+constexpr int kPointNameChars = 9;
+constexpr int kFlightNumberChars = 7;
+constexpr int kPlanLabelChars = 15;
+constexpr int kNewPlanVar = 257;
+constexpr int kPreviewPointVar = 169;
+
+enum CandidateKind : int { kKindAirport = 1, kKindNavAid = 2, kKindWayPoint = 3, kKindPrivate = 4 };
+
+struct PointCandidate {
+    int kind = 0;
+    int index = 0;  // in the list of its kind
+    double latitude = 0.0, longitude = 0.0;
+    std::array<char, 6> ident{};
+};
+
+// A point to insert: its identifier and position.
+struct NewPoint {
+    std::string_view ident;
+    double latitude = 0.0, longitude = 0.0;
+};
+
+struct PlanState {
+    rt::DiskPlan WorkingPlan;      // under "DiskFPMutex"
+    rt::TransferPlan DisplayPlan;  // under "SysFPMutex"
+    int serialCounter = -1;
+    bool PlanModified = false;
+    std::array<char, 150> CoRouteName{};
+    bool legsStale = false;
+    std::array<PointCandidate, kMaxCandidates> candidates{};
+    int candidateCount = 0;
+};
+
+PlanState& Plan();
+rt::ResourceRecord& DiskFPMutex();
+rt::ResourceRecord& SysFPMutex();
+
+// Start-up: number the 30 point slots, serial -1 in each; an empty plan.
+void InitWorkingPlan();
+
+// RTE 1L / 1R with an airport identifier in the scratchpad.
+void ProcessOrigin();
+void ProcessDestination();
+// Inserts a point at index (1..count-1); true when inserted.
+bool AddWayPoint(const NewPoint& point, int index);
+// Deletes a point, or the SID (index 0) or the STAR (the destination); true when
+// something was deleted.
+bool DeleteWayPoint(int index);
+// Fills the candidate list with the airports, navaids, waypoints and private
+// waypoints of exactly that name (at most 20); returns their number.
+int FindPointCandidates(std::string_view name);
+// EXEC: activates a modified plan of at least one point; sets variable 257.
+void ActivateFlightPlan();
+void ClearFlightPlan();
+// Builds the display legs; the caller holds both locks and clears legs-stale.
+void RebuildDisplayLegs();
+// The working-plan record that display leg k came from, or nullptr.
+rt::PlanLeg* LegForDisplayIndex(int k);
+
+// Course and distance from one position to another, as the legs carry them.
+double LegCourse(double lat1, double lon1, double lat2, double lon2);
+double LegDistance(double lat1, double lon1, double lat2, double lon2);
+// Seconds to the next point at the leg's speed, or -1 below 10 knots.
+int32_t LegSeconds(double distanceNm, double speedKnots);
+
+// Test seam: an empty plan with the counter at its start value.
+void ResetPlanForTest();
+
+}  // namespace cdu

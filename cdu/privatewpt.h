@@ -1,0 +1,56 @@
+// Private waypoints: up to 100 named positions that the pilot defines on the FIX page,
+// kept in "PrivateWayPoints.txt" (one "name latitude longitude" entry a line), and the
+// coordinate texts of the CDU pages.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cdu {
+
+constexpr int kMaxPrivateWayPoints = 100;
+constexpr int kPrivateNameChars = 6;
+constexpr const char* kPrivateWayPointFile = "PrivateWayPoints.txt";
+
+struct PrivateWayPoint {
+    double latitude = 0.0, longitude = 0.0;
+    std::array<char, kPrivateNameChars + 1> name{};
+};
+
+struct PrivatePosition {
+    double latitude = 0.0, longitude = 0.0;
+};
+
+// Reads the file (the working directory's unless a path is given); a missing file
+// leaves the table empty. Entries that cannot be used are logged and left out; the
+// number loaded is returned.
+int LoadPrivateWayPoints(const std::string& path = kPrivateWayPointFile);
+// Rewrites the whole file; false when it cannot be written.
+bool SavePrivateWayPoints(const std::string& path = kPrivateWayPointFile);
+
+enum class AddResult { Added, Replaced, Full, BadName };
+// Adds an entry, or gives an entry of the same name the new position. The name is
+// upper-cased and must have 1 to 6 characters.
+AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude);
+// Removes the entry; the FIX page forgets its entries.
+bool DeletePrivateWayPoint(int index);
+// Exact, case-sensitive.
+std::optional<PrivatePosition> FindPrivateWayPoint(std::string_view name);
+int PrivateWayPointIndex(std::string_view name);
+int PrivateWayPointCount();
+const PrivateWayPoint* GetPrivateWayPoint(int index);
+void ClearPrivateWayPoints();
+
+// "N47f26.98": hemisphere letter, whole degrees, "f" (the degree mark), minutes with
+// two decimals.
+std::string CoordinateText(double value, bool latitude);
+
+// A typed coordinate (the text after the hemisphere letter): decimal degrees
+// ("47.4497") or degrees, minutes and seconds ("47 26 59.5").
+enum class CoordStatus { Ok, InvalidEntry, InvalidDegs, InvalidMinutes, InvalidSeconds };
+CoordStatus ParseCoordinateEntry(std::string_view text, double& value);
+const char* CoordStatusMessage(CoordStatus status);
+
+}  // namespace cdu

@@ -1,0 +1,272 @@
+#include "cdu/rtepages.h"
+
+#include <string>
+
+#include "cdu/cdustate.h"
+#include "cdu/flightplan.h"
+#include "cdu/pageframe.h"
+#include "cdu/privatewpt.h"
+#include "runtime/config.h"
+#include "runtime/fixedtext.h"
+#include "runtime/navdb.h"
+#include "runtime/simlog.h"
+
+namespace cdu {
+
+namespace {
+RteState g_rte;
+
+constexpr double kRteTitleX = 0.473;
+
+std::string PointName(const rt::PlanLeg& leg) {
+    return std::string(rt::TextOf(leg.name));
+}
+
+// The plan file loader and saver come with the plan files; until then every name
+// answers as a file that is not there.
+void LoadPlanFileNamed(std::string_view entry) {
+    const std::string dir = rt::TextOf(rt::Params().plansDir).empty()
+                                ? std::string("Flight Plans")
+                                : std::string(rt::TextOf(rt::Params().plansDir));
+    const std::string path = dir + "\\" + std::string(entry) + ".fpf";
+    WriteErrorPad("FLIGHT PLAN NOT FOUND");
+    rt::SimLogF("LoadFlightPlanFile() - %s not found\n", path.c_str());
+    Plan().CoRouteName.fill(0);
+}
+
+void SetFlightNumber(std::string_view text) {
+    if (text.size() > static_cast<size_t>(kFlightNumberChars))
+        return WriteErrorPad("INVALID ENTRY");
+    rt::CopyText(Plan().WorkingPlan.header.flightNumber, text);
+    ClearScratchpad();
+}
+
+void SetPlanLabel(std::string_view text) {
+    if (text == "DELETE") {
+        Plan().WorkingPlan.header.label.fill(0);
+        ClearScratchpad();
+        return;
+    }
+    if (text.size() > static_cast<size_t>(kPlanLabelChars)) return WriteErrorPad("INVALID ENTRY");
+    rt::CopyText(Plan().WorkingPlan.header.label, text);
+    ClearScratchpad();
+}
+
+void ShowRtePageOf(int index) {
+    g_rte.pageIndex = index;
+    Cdu().CurrentPage = index == 0 ? PAGE_RTE : PAGE_RTE_VIA;
+}
+
+const char* KindText(int kind) {
+    switch (kind) {
+        case kKindAirport:
+            return "AIRPT";
+        case kKindNavAid:
+            return "NAVAID";
+        case kKindWayPoint:
+            return "WAYPT";
+        case kKindPrivate:
+            return "PRIVATE";
+        default:
+            return "UNK";
+    }
+}
+
+int SelectPages() {
+    return (Plan().candidateCount - 1) / 5 + 1;
+}
+}  // namespace
+
+RteState& Rte() {
+    return g_rte;
+}
+
+int RtePageCount() {
+    return 1 + (Plan().WorkingPlan.header.legCount + 5) / 6;
+}
+
+void DisplayRtePage() {
+    Cdu().CurrentPage = PAGE_RTE;
+    const rt::DiskPlan& p = Plan().WorkingPlan;
+    const int count = p.header.legCount;
+    DrawTitleAt("RTE", kRteTitleX);
+    DrawPageCounter(1, RtePageCount());
+    DrawLine(Side::Left, "ORIGIN", RowSize::Small, 1);
+    DrawLine(Side::Left, count > 0 ? PointName(p.legs[0]) : "gggg", RowSize::Large, 1);
+    DrawLine(Side::Left, "CO ROUTE", RowSize::Small, 2);
+    const std::string_view route = rt::TextOf(Plan().CoRouteName);
+    DrawLine(Side::Left, route.empty() ? "eeeee" : route, RowSize::Large, 2);
+    DrawLine(Side::Left, "RUNWAY", RowSize::Small, 3);
+    DrawLine(Side::Left, "eeeee", RowSize::Large, 3);
+    DrawLine(Side::Right, "DEST", RowSize::Small, 1);
+    DrawLine(Side::Right, count >= 2 ? PointName(p.legs[count - 1]) : "gggg", RowSize::Large, 1);
+    DrawLine(Side::Right, "FLT NO", RowSize::Small, 2);
+    DrawLine(Side::Right, rt::TextOf(p.header.flightNumber), RowSize::Large, 2);
+    DrawLine(Side::Right, "DESC", RowSize::Small, 3);
+    DrawLine(Side::Right, rt::TextOf(p.header.label), RowSize::Large, 3);
+    if (p.header.complete) {
+        DrawLine(Side::Left, "<SAVE", RowSize::Large, 5);
+        DrawLine(Side::Right, "ACTIVATE>", RowSize::Large, 5);
+    }
+    DrawLine(Side::Right, "PERF INIT>", RowSize::Large, 6);
+}
+
+void RteLineSelect(int key) {
+    const std::string_view pad = ScratchpadText();
+    switch (key) {
+        case 1:
+            if (!pad.empty()) ProcessOrigin();
+            break;
+        case 2:
+            if (!pad.empty()) LoadPlanFileNamed(pad);
+            break;
+        case 3:
+            WriteErrorPad("INOP");
+            break;
+        case 5:
+            if (Plan().WorkingPlan.header.complete) WriteErrorPad("SAVE FAILED");
+            break;
+        case 7:
+            if (!pad.empty()) ProcessDestination();
+            break;
+        case 8:
+            SetFlightNumber(pad);
+            break;
+        case 9:
+            if (!pad.empty()) SetPlanLabel(pad);
+            break;
+        case 11:
+            Plan().PlanModified = true;
+            break;
+        case 12:
+            Cdu().CurrentPage = PAGE_PERF_INIT;
+            break;
+        default:
+            break;
+    }
+}
+
+void DisplayRteViaPage() {
+    Cdu().CurrentPage = PAGE_RTE_VIA;
+    const int p = g_rte.pageIndex < 1 ? 1 : g_rte.pageIndex;
+    const rt::DiskPlan& plan = Plan().WorkingPlan;
+    const int count = plan.header.legCount;
+    DrawTitleAt("RTE", kRteTitleX);
+    DrawPageCounter(p + 1, RtePageCount());
+    DrawLine(Side::Left, "VIA", RowSize::Small, 1);
+    DrawLine(Side::Right, "TO", RowSize::Small, 1);
+    for (int row = 1; row <= 6; ++row) {
+        const int k = 6 * (p - 1) + row - 1;
+        if (k >= count) break;
+        const rt::TransferProcedure* proc = nullptr;
+        if (k == 0 && plan.sid.legCount > 0) proc = &plan.sid;
+        if (k == count - 1 && k > 0 && plan.star.legCount > 0) proc = &plan.star;
+        if (proc != nullptr) {
+            const int last = std::min(proc->legCount, rt::kProcedureLegCount) - 1;
+            DrawLine(Side::Left, rt::TextOf(proc->name), RowSize::Large, row);
+            DrawLine(Side::Right, PointName(proc->legs[last]), RowSize::Large, row);
+        } else {
+            DrawLine(Side::Left, "DIRECT", RowSize::Large, row);
+            DrawLine(Side::Right, PointName(plan.legs[k]), RowSize::Large, row);
+        }
+    }
+}
+
+void RteViaLineSelect(int key) {
+    const std::string entry(ScratchpadText());
+    if (key < 7 || entry.empty()) return;
+    const int p = g_rte.pageIndex < 1 ? 1 : g_rte.pageIndex;
+    const int k = 6 * (p - 1) + (key - 6) - 1;
+    if (k < 0 || k >= Plan().WorkingPlan.header.legCount) return;
+    if (entry == "DELETE") {
+        DeleteWayPoint(k);
+        ClearScratchpad();
+        return;
+    }
+    NewPoint point{entry};
+    if (const auto loc = rt::FindLocation(entry)) {
+        point.latitude = loc->latitude;
+        point.longitude = loc->longitude;
+    } else if (const auto priv = FindPrivateWayPoint(entry)) {
+        point.latitude = priv->latitude;
+        point.longitude = priv->longitude;
+    } else {
+        WriteErrorPad("UNKNOWN POINT");
+        return;
+    }
+    if (FindPointCandidates(entry) < 2) {
+        AddWayPoint(point, k);
+        ClearScratchpad();
+        return;
+    }
+    g_rte.savedInsertIndex = k;
+    g_rte.selectPage = 1;
+    g_rte.selectOpenedFrom = kOpenedFromRte;
+    Cdu().CurrentPage = PAGE_SELECT_WAYPOINT;
+}
+
+void RtePrevNext(int step) {
+    const int pages = RtePageCount();
+    int index = g_rte.pageIndex + step;
+    if (index >= pages) index = 0;
+    if (index < 0) index = pages - 1;
+    ShowRtePageOf(index);
+}
+
+void DisplaySelectWaypointPage() {
+    const PlanState& plan = Plan();
+    const int pages = SelectPages();
+    const int page = std::clamp(g_rte.selectPage, 1, pages);
+    DrawTitleAt("SELECT WAYPOINT", 0.365);
+    DrawPageCounter(page, pages);
+    for (int row = 1; row <= 5; ++row) {
+        const int c = (page - 1) * 5 + row - 1;
+        if (c >= plan.candidateCount) break;
+        const PointCandidate& cand = plan.candidates[c];
+        DrawLine(Side::Left,
+                 rt::Format("%s  %s", rt::TextOf(cand.ident).data(), KindText(cand.kind)),
+                 RowSize::Large, row);
+        const double y = RowY(row, RowSize::Large);
+        DrawPageText(Cdu().TextColour, 0.58, y, CoordinateText(cand.latitude, true), kTextSize,
+                     false);
+        DrawPageText(Cdu().TextColour, 0.78, y, CoordinateText(cand.longitude, false), kTextSize,
+                     false);
+    }
+    DrawLine(Side::Left, "<CANCEL", RowSize::Large, 6);
+}
+
+void SelectWaypointPrevNext(int step) {
+    const int pages = SelectPages();
+    int page = g_rte.selectPage + step;
+    if (page > pages) page = 1;
+    if (page < 1) page = pages;
+    g_rte.selectPage = page;
+}
+
+void RTEDuplicateSelected(int key) {
+    if (g_rte.savedInsertIndex < 0) {
+        rt::SimLog("RTEDuplicateSelected() - Invalid SavedSelector\n");
+        Cdu().CurrentPage = PAGE_RTE_VIA;
+        return;
+    }
+    const PlanState& plan = Plan();
+    const int c = (g_rte.selectPage - 1) * 5 + key - 1;
+    if (key >= 1 && key <= 5 && c < plan.candidateCount) {
+        const PointCandidate& cand = plan.candidates[c];
+        const std::string ident(rt::TextOf(cand.ident));
+        NewPoint point{ident, cand.latitude, cand.longitude};
+        bool known = true;
+        if (cand.kind == kKindPrivate) {
+            const auto priv = FindPrivateWayPoint(ident);
+            known = priv.has_value();
+            if (known) point.latitude = priv->latitude, point.longitude = priv->longitude;
+        }
+        if (known && AddWayPoint(point, g_rte.savedInsertIndex)) {
+            ClearScratchpad();
+            g_rte.savedInsertIndex = -1;
+        }
+    }
+    Cdu().CurrentPage = PAGE_RTE_VIA;
+}
+
+}  // namespace cdu
