@@ -1,0 +1,187 @@
+// Key tables, hit tests, typed characters and the routing of function keys.
+#include "cdu/keys.h"
+
+#include "cdufixture.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int W = 790, H = 1150;
+
+class Keys : public CduFixture {
+  protected:
+    void SetUp() override {
+        CduFixture::SetUp();
+        cdu::BuildKeyTables(W, H);
+    }
+    static void Click(int x, int y) { cdu::CduMouseClick(nullptr, x, y); }
+    static void ClickCentre(const cdu::KeyRect& r) { Click(r.x + r.width / 2, r.y + r.height / 2); }
+};
+
+TEST_F(Keys, EveryKeyCentreHitsItsKey) {
+    const cdu::KeyTables& k = cdu::Keys();
+    for (int i = 0; i < 12; ++i) {
+        const cdu::KeyRect& r = k.lineSelect[i];
+        const cdu::ClickHit hit = cdu::HitTest(r.x + r.width / 2, r.y + r.height / 2);
+        EXPECT_EQ(hit.region, cdu::ClickRegion::LineSelect) << i;
+        EXPECT_EQ(hit.key, i / 2 + 1 + (i % 2) * 6) << "1L, 1R, 2L, ... give 1, 7, 2, ...";
+    }
+    auto check = [](const auto& rects, cdu::ClickRegion region) {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const cdu::ClickHit hit =
+                cdu::HitTest(rects[i].x + rects[i].width / 2, rects[i].y + rects[i].height / 2);
+            EXPECT_EQ(hit.region, region) << i;
+            EXPECT_EQ(hit.key, static_cast<int>(i) + 1) << i;
+        }
+    };
+    check(k.function, cdu::ClickRegion::Function);
+    check(k.letters, cdu::ClickRegion::Letters);
+    check(k.numbers, cdu::ClickRegion::Numbers);
+    // Spot checks against the bezel's fractions: EXEC and the letter A.
+    EXPECT_EQ(k.function[14].x, static_cast<int>(0.77273 * W));
+    EXPECT_EQ(k.letters[0].y, static_cast<int>(0.61625 * H));
+    EXPECT_EQ(cdu::HitTest(static_cast<int>(0.96 * W), static_cast<int>(0.95 * H)).region,
+              cdu::ClickRegion::Minimise);
+    EXPECT_EQ(cdu::HitTest(5, 5).region, cdu::ClickRegion::None);
+}
+
+TEST_F(Keys, FunctionKeysOnBothLayouts) {
+    struct Case {
+        int key;
+        int page777;  // -1: "INOP"
+        int page737;
+    } cases[] = {
+        {1, cdu::PAGE_INIT_REF_INDEX, cdu::PAGE_INIT_REF_INDEX},
+        {2, cdu::PAGE_RTE, cdu::PAGE_RTE},
+        {3, cdu::PAGE_DEP_ARR, -1},
+        {4, cdu::PAGE_ALTN_AIRPORTS, -1},
+        {5, -1, -1},
+        {6, cdu::PAGE_FIX, cdu::PAGE_MENU},
+        {7, cdu::PAGE_RTE_LEGS, cdu::PAGE_RTE_LEGS},
+        {8, cdu::PAGE_DEP_ARR, cdu::PAGE_DEP_ARR},
+        {9, -1, -1},
+        {10, cdu::PAGE_PROGRESS, cdu::PAGE_PROGRESS},
+        {11, cdu::PAGE_MENU, cdu::PAGE_TAKEOFF},
+        {12, -1, cdu::PAGE_FIX},
+    };
+    for (int layout : {cdu::kCdu777, cdu::kCdu737}) {
+        for (const Case& c : cases) {
+            cdu::Cdu().CduType = layout;
+            cdu::Cdu().CurrentPage = cdu::PAGE_NONE;
+            cdu::ClearErrorPad();
+            ClickCentre(cdu::Keys().function[c.key - 1]);  // the click reaches the handler
+            const int want = layout == cdu::kCdu777 ? c.page777 : c.page737;
+            if (want < 0) {
+                EXPECT_EQ(Message(), "INOP") << layout << " key " << c.key;
+                EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_NONE);
+            } else {
+                EXPECT_EQ(cdu::Cdu().CurrentPage, want) << layout << " key " << c.key;
+                EXPECT_EQ(Message(), "") << layout << " key " << c.key;
+            }
+        }
+    }
+}
+
+TEST_F(Keys, ClicksBetweenKeys) {
+    const cdu::KeyTables& k = cdu::Keys();
+    // Between RTE (2) and CLB (3): inside the function region, on no key.
+    const int gapX = (k.function[1].x + k.function[1].width + k.function[2].x) / 2;
+    cdu::Cdu().CurrentPage = cdu::PAGE_RTE;
+    Click(gapX, k.function[1].y + 5);
+    EXPECT_EQ(Message(), "INOP");
+    EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE);
+    // Between 1L and 2L: nothing, the message stays.
+    cdu::SetScratchpad("ORIG");
+    Click(k.lineSelect[0].x + 5,
+          (k.lineSelect[0].y + k.lineSelect[0].height + k.lineSelect[2].y) / 2);
+    EXPECT_EQ(Message(), "INOP");
+    EXPECT_EQ(Working().header.legCount, 0);
+    ClickCentre(k.lineSelect[0]);  // 1L takes the origin and clears the message
+    EXPECT_EQ(Message(), "");
+    EXPECT_EQ(PointName(0), "ORIG");
+}
+
+TEST_F(Keys, PreviewedPointIsForgottenExceptByPaging) {
+    rt::SetCRi(cdu::kPreviewPointVar, 3);
+    cdu::PageKeyHandler(14);
+    EXPECT_EQ(rt::GetCRi(cdu::kPreviewPointVar), 3);
+    cdu::PageKeyHandler(2);
+    EXPECT_EQ(rt::GetCRi(cdu::kPreviewPointVar), -1);
+}
+
+TEST_F(Keys, ScratchpadHoldsTwentyNineCharacters) {
+    for (int i = 0; i < 40; ++i) cdu::CduTypedKey('A' + i % 26);
+    EXPECT_EQ(Pad(), "ABCDEFGHIJKLMNOPQRSTUVWXYZABC");
+    ClickCentre(cdu::Keys().letters[29]);  // CLR
+    EXPECT_EQ(Pad(), "ABCDEFGHIJKLMNOPQRSTUVWXYZAB");
+    ClickCentre(cdu::Keys().numbers[11]);  // the number block's Z
+    ClickCentre(cdu::Keys().numbers[9]);   // "."
+    EXPECT_EQ(Pad(), "ABCDEFGHIJKLMNOPQRSTUVWXYZABZ");
+}
+
+TEST_F(Keys, ClearDeleteAndTheMessageLine) {
+    struct Step {
+        const char* what;
+        void (*act)();
+        const char* pad;
+        const char* message;
+    } steps[] = {
+        {"type", [] { cdu::CduTypedKey('K'), cdu::CduTypedKey('1'); }, "K1", ""},
+        {"message", [] { cdu::WriteErrorPad("INOP"); }, "K1", "INOP"},
+        {"digit leaves the message", [] { cdu::CduTypedKey('2'); }, "K12", "INOP"},
+        {"point leaves it", [] { cdu::CduTypedKey(plat::vk::OemPeriod); }, "K12.", "INOP"},
+        {"CLR removes the message only", [] { ClickCentre(cdu::Keys().letters[29]); }, "K12.", ""},
+        {"CLR then a character", [] { ClickCentre(cdu::Keys().letters[29]); }, "K12", ""},
+        {"backspace as CLR", [] { cdu::CduTypedKey(plat::vk::Back); }, "K1", ""},
+        {"message", [] { cdu::WriteErrorPad("INOP"); }, "K1", "INOP"},
+        {"letter clears it", [] { cdu::CduTypedKey('X'); }, "K1X", ""},
+        {"bezel space", [] { ClickCentre(cdu::Keys().letters[26]); }, "K1X ", ""},
+        {"bezel slash", [] { ClickCentre(cdu::Keys().letters[28]); }, "K1X /", ""},
+        {"message", [] { cdu::WriteErrorPad("INOP"); }, "K1X /", "INOP"},
+        {"keyboard Delete", [] { cdu::CduTypedKey(plat::vk::Delete); }, "DELETE", ""},
+        {"clear", [] { cdu::ClearScratchpad(); }, "", ""},
+        {"bezel DEL", [] { ClickCentre(cdu::Keys().letters[27]); }, "DELETE", ""},
+        {"keyboard space", [] { cdu::CduTypedKey(plat::vk::Space); }, "DELETE ", ""},
+        {"other keys nothing", [] { cdu::CduTypedKey(plat::vk::F12), cdu::CduTypedKey(186); },
+         "DELETE ", ""},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(Pad(), s.pad) << s.what;
+        EXPECT_EQ(Message(), s.message) << s.what;
+    }
+    cdu::WriteErrorPad("A MESSAGE OF THIRTY CHARACTERS");
+    EXPECT_EQ(Message(), "A MESSAGE OF THIRTY CHARACTER");
+    EXPECT_NE(Log().find("WriteErrorPad() - String Overflow.\n"), std::string::npos);
+}
+
+TEST_F(Keys, MenuAndIndexRouting) {
+    cdu::Cdu().CduType = cdu::kCdu737;
+    struct Step {
+        int page;
+        int key;
+        int next;
+    } steps[] = {
+        {cdu::PAGE_INIT_REF_INDEX, 1, cdu::PAGE_IDENT},
+        {cdu::PAGE_INIT_REF_INDEX, 7, cdu::PAGE_NAV_DATA},
+        {cdu::PAGE_IDENT, 12, cdu::PAGE_POS_INIT},
+        {cdu::PAGE_POS_INIT, 12, cdu::PAGE_RTE},
+        {cdu::PAGE_PERF_INIT, 6, cdu::PAGE_INIT_REF_INDEX},
+        {cdu::PAGE_MENU, 7, cdu::PAGE_ALTN_AIRPORTS},
+        {cdu::PAGE_MENU, 10, cdu::PAGE_OPTIONS},
+        {cdu::PAGE_PROGRESS, 1, cdu::PAGE_PROGRESS},
+    };
+    for (const Step& s : steps) {
+        cdu::Cdu().CurrentPage = s.page;
+        cdu::LineSelectHandler(s.key);
+        EXPECT_EQ(cdu::Cdu().CurrentPage, s.next) << s.page << " " << s.key;
+    }
+    cdu::Cdu().CurrentPage = cdu::PAGE_MENU;
+    const int before = rt::GetCRi(254);
+    cdu::LineSelectHandler(8);
+    EXPECT_EQ(rt::GetCRi(254), before ? 0 : 1);
+    cdu::LineSelectHandler(2);
+    EXPECT_EQ(Message(), "INOP");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Private waypoints, their file, the coordinate texts and the FIX page.
+#include "cdu/fixpage.h"
+#include "cdu/keys.h"
+#include "cdufixture.h"
+
+namespace {
+
+using Fix = CduFixture;
+
+TEST(CoordinateEntry, DecimalAndDegreesMinutesSeconds) {
+    struct Case {
+        const char* text;
+        cdu::CoordStatus status;
+        double value;
+    } cases[] = {
+        {"47 26 59.5", cdu::CoordStatus::Ok, 47.449861},
+        {" 47 26 59.5", cdu::CoordStatus::Ok, 47.449861},
+        {"4726.5", cdu::CoordStatus::InvalidEntry, 0},
+        {"47.4497", cdu::CoordStatus::Ok, 47.4497},
+        {"122 18 33", cdu::CoordStatus::Ok, 122.309167},
+        {"181 00 00", cdu::CoordStatus::InvalidDegs, 0},
+        {"47 60 00", cdu::CoordStatus::InvalidMinutes, 0},
+        {"47 26 60", cdu::CoordStatus::InvalidSeconds, 0},
+        {"181.5", cdu::CoordStatus::InvalidDegs, 0},
+        {"4.5X", cdu::CoordStatus::InvalidEntry, 0},
+        {"7/5 30", cdu::CoordStatus::Ok, 7.0 + 5 / 60.0 + 30 / 3600.0},
+        {"47 26", cdu::CoordStatus::InvalidEntry, 0},
+        {"47 2a 10", cdu::CoordStatus::InvalidEntry, 0},
+        {"47 26 1X", cdu::CoordStatus::InvalidEntry, 0},
+        {"", cdu::CoordStatus::InvalidEntry, 0},
+        {"47", cdu::CoordStatus::InvalidEntry, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(cdu::ParseCoordinateEntry(c.text, v), c.status) << c.text;
+        if (c.status == cdu::CoordStatus::Ok) {
+            EXPECT_NEAR(v, c.value, 1e-5) << c.text;
+        }
+    }
+}
+
+TEST(CoordinateText, HemisphereDegreesAndMinutes) {
+    EXPECT_EQ(cdu::CoordinateText(47.4497, true), "N47f26.98");
+    EXPECT_EQ(cdu::CoordinateText(-122.309167, false), "W122f18.55");
+    EXPECT_EQ(cdu::CoordinateText(-0.5, true), "S0f30.00");
+    EXPECT_EQ(cdu::CoordinateText(0, false), "E0f0.00");
+}
+
+TEST_F(Fix, FileOfAnyContentLoadsWhatIsValid) {
+    testenv::WriteFile(cdu::kPrivateWayPointFile,
+                       "home 47.5 -122.25\n  CABIN\n 46.1   -121.2 TOOLONG 1 2\nFAR 95 0\n"
+                       "LAKE 45 7 NEXT x y\nLOST 1 1\n");
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3);
+    EXPECT_EQ(cdu::GetPrivateWayPoint(0)->name.data(), std::string("HOME"));
+    ASSERT_TRUE(cdu::FindPrivateWayPoint("CABIN").has_value());
+    EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("CABIN")->longitude, -121.2);
+    EXPECT_FALSE(cdu::FindPrivateWayPoint("home").has_value()) << "names are kept upper case";
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE"), 2);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LOST"), -1) << "reading stops at an unreadable entry";
+    const std::string log = Log();
+    EXPECT_NE(log.find("Entry 3 (TOOLONG) left out"), std::string::npos) << log;
+    EXPECT_NE(log.find("Entry 4 (FAR) left out"), std::string::npos);
+    EXPECT_NE(log.find("Entry 6 unreadable"), std::string::npos);
+
+    std::string big;
+    for (int i = 0; i < 120; ++i) big += rt::Format("P%d 1 2\n", i);
+    testenv::WriteFile(cdu::kPrivateWayPointFile, big);
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 100);
+    testenv::WriteFile(cdu::kPrivateWayPointFile, std::string(5000, 'X'));
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 0);
+    EXPECT_EQ(cdu::LoadPrivateWayPoints("no-such-file.txt"), 0);
+}
+
+TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
+    cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
+    auto enter = [](const char* pad, int key) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(key);
+    };
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
+    EXPECT_EQ(cdu::LineTextOf(2), "eeeeeee");
+    EXPECT_EQ(cdu::LineTextOf(5), "<SAVE");
+
+    enter("HOME", 1);
+    enter("N47 26 59.5", 2);
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "MISSING LONG");
+    enter("X122", 3);
+    EXPECT_EQ(Message(), "INVALID ENTRY");
+    enter("W122 18 33", 3);
+    EXPECT_EQ(Pad(), "");
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(1), "HOME");
+    EXPECT_EQ(cdu::LineTextOf(2), "N47f26.99");
+    EXPECT_EQ(cdu::LineTextOf(3), "W122f18.55");
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "WPT SAVED");
+    EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "HOME 47.449861 -122.309167\n");
+
+    // Saving the name again moves the point instead of adding a second one.
+    enter("N10.5", 2);
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(cdu::PrivateWayPointCount(), 1);
+    EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "HOME 10.500000 -122.309167\n");
+
+    enter("OTHER", 1);
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(2), "eeeeeee");
+    enter("HOME", 1);
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(2), "N10f30.00");
+    enter("DELETE", 1);
+    EXPECT_EQ(Message(), "WPT DELETED");
+    EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "");
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
+    enter("DELETE", 1);
+    EXPECT_EQ(Message(), "UNABLE TO DELETE");
+    enter("SEVENCH", 1);
+    EXPECT_EQ(Message(), "INVALID ENTRY");
+    enter("N1", 2);
+    enter("E1", 3);
+    enter("N1.0", 2);
+    enter("E1.0", 3);
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "MISSING ID");
+}
+
+TEST_F(Fix, TableHoldsOneHundred) {
+    for (int i = 0; i < cdu::kMaxPrivateWayPoints; ++i)
+        ASSERT_EQ(cdu::AddPrivateWayPoint(rt::Format("W%d", i), 1, 1), cdu::AddResult::Added);
+    EXPECT_EQ(cdu::AddPrivateWayPoint("EXTRA", 1, 1), cdu::AddResult::Full);
+    EXPECT_EQ(cdu::AddPrivateWayPoint("W5", 2, 2), cdu::AddResult::Replaced);
+    EXPECT_EQ(cdu::AddPrivateWayPoint("", 2, 2), cdu::AddResult::BadName);
+    cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
+    for (const char* pad : {"EXTRA", "N1.0", "E1.0"}) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(pad[0] == 'N' ? 2 : pad[0] == 'E' && pad[1] == '1' ? 3 : 1);
+    }
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "WPT LIST FULL");
+    EXPECT_EQ(cdu::PrivateWayPointCount(), 100);
+}
+
+}  // namespace
