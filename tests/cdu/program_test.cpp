@@ -1,1 +1,233 @@
+// The cdu as a whole program, headless, driven by scripted keyboard input and clicks
+// on the bezel's keys, checked through its draw trace; on the loopback network with
+// the manager and the probe, which sees the new-plan variable that EXEC sets.
+#include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "testenv.h"
+
+namespace {
+
+using testenv::Child;
+
+constexpr int W = 790, H = 1150;  // the default window: height 1150, width 1150 x 0.6875
+
+// The centre of a key whose top-left corner and size are fractions of the window.
+std::string Click(double fx, double fy, double fw, double fh) {
+    const int x = static_cast<int>(fx * W) + static_cast<int>(fw * W) / 2;
+    const int y = static_cast<int>(fy * H) + static_cast<int>(fh * H) / 2;
+    return "click " + std::to_string(x) + " " + std::to_string(y);
+}
+std::string FunctionKey(int k) {
+    static const double cols[5] = {0.14545, 0.26727, 0.38545, 0.50545, 0.62545};
+    if (k == 15) return Click(0.77273, 0.55875, 0.10455, 0.036875);
+    if (k > 10) return Click(cols[(k - 11) % 2], k <= 12 ? 0.60625 : 0.655, 0.10455, 0.036875);
+    return Click(cols[(k - 1) % 5], k <= 5 ? 0.5075 : 0.55875, 0.10455, 0.036875);
+}
+std::string LineKey(int row, bool right) {
+    static const double rows[6] = {0.125, 0.18125, 0.2375, 0.29625, 0.3525, 0.41};
+    return Click(right ? 0.88182 : 0.04545, rows[row - 1], 0.069091, 0.03);
+}
+std::string Letter(char c) {
+    static const double rows[6] = {0.61625, 0.67625, 0.73625, 0.795, 0.855, 0.915};
+    static const double cols[5] = {0.43818, 0.52727, 0.61818, 0.70909, 0.79455};
+    const int i = c - 'A';
+    return Click(cols[i % 5], rows[i / 5], 0.06, 0.04);
+}
+
+// One frame's lines of the draw trace.
+using Frame = std::vector<std::string>;
+std::vector<Frame> Frames(const std::string& trace) {
+    std::vector<Frame> frames(1);
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) == 0)
+            frames.emplace_back();
+        else
+            frames.back().push_back(line);
+    }
+    frames.pop_back();  // the lines after the last frame end
+    return frames;
+}
+bool HasText(const Frame& f, int colour, const std::string& text) {
+    const std::string head = "text " + std::to_string(colour) + " ";
+    const std::string tail = " \"" + text + "\"";
+    for (const auto& l : f)
+        if (l.rfind(head, 0) == 0 && l.size() > tail.size() &&
+            l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+            return true;
+    return false;
+}
+int CountText(const Frame& f, const std::string& text) {
+    int n = 0;
+    for (const auto& l : f) n += l.find("\"" + text + "\"") != std::string::npos;
+    return n;
+}
+const Frame* FirstWith(const std::vector<Frame>& frames, const std::string& text) {
+    for (const auto& f : frames)
+        if (CountText(f, text) > 0) return &f;
+    return nullptr;
+}
+// The texture window's v of the EXEC light, or -1 when the frame has none.
+double ExecLightV(const Frame& f) {
+    for (const auto& l : f)
+        if (l.rfind("sprite \"CDUExtras\"", 0) == 0) {
+            std::istringstream in(l.substr(19));
+            double x, y, w, h, u, v;
+            in >> x >> y >> w >> h >> u >> v;
+            return v;
+        }
+    return -1;
+}
+
+class CduProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::MakeDirectories(root_ / "OrbenaConfigs");
+        testenv::InstallCduFiles(work_.path());
+    }
+    testenv::Env Env(const std::string& exitAfter) const {
+        return {{{"COCKPIT_ROOT", root_.path()},
+                 {"COCKPIT_HEADLESS", "1"},
+                 {"COCKPIT_EXIT_AFTER", exitAfter},
+                 {"COCKPIT_NET_TIME_SCALE", "0.1"},
+                 {"COCKPIT_INPUT", work_ / "input.txt"},
+                 {"COCKPIT_TRACE", work_ / "trace.txt"}}};
+    }
+    // Writes the script: one event every step milliseconds from the start time.
+    void Script(const std::vector<std::string>& events, int start = 4000, int step = 150) {
+        std::string text;
+        int t = start;
+        for (const auto& e : events) {
+            if (e.rfind("wait ", 0) == 0) {
+                t += std::stoi(e.substr(5));
+                continue;
+            }
+            text += std::to_string(t) + " " + e + "\n";
+            t += step;
+        }
+        testenv::WriteFile(work_ / "input.txt", text);
+    }
+    void Config(const std::string& text) {
+        testenv::WriteFile(root_ / "OrbenaConfigs/HlxVIRIveru.cfg",
+                           "ip 127.0.0.1\nmask 255.0.0.0\n" + text);
+    }
+    testenv::TempDir root_, work_, mgrDir_;
+};
+
+std::vector<std::string> Keys(const std::string& word) {
+    std::vector<std::string> out;
+    for (char c : word) out.push_back("key " + std::to_string(static_cast<int>(c)));
+    return out;
+}
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
+    Config("cdutype 737\n");
+    testenv::WriteFile(work_ / "PrivateWayPoints.txt", "PHLAT 39.5 -104.9\n");
+    std::vector<std::string> s = {FunctionKey(2)};
+    Append(s, Keys("KDEN"));
+    s.push_back(LineKey(1, false));
+    Append(s, Keys("KCOS"));
+    s.push_back(LineKey(1, true));
+    s.push_back("wait 400");
+    s.push_back(FunctionKey(14));  // RTE 2
+    for (char c : std::string("POWDR")) s.push_back(Letter(c));
+    s.push_back(LineKey(2, true));  // before KCOS
+    Append(s, Keys("PHLAT"));
+    s.push_back(LineKey(3, true));  // two fixes and a private point of that name
+    s.push_back("wait 800");
+    s.push_back(LineKey(3, false));  // the private one
+    s.push_back("wait 400");
+    s.push_back(FunctionKey(2));
+    s.push_back(LineKey(5, true));  // ACTIVATE>
+    s.push_back("wait 600");
+    s.push_back(FunctionKey(15));  // EXEC
+    s.push_back("wait 400");
+    s.push_back(FunctionKey(14));
+    Script(s);
+
+    testenv::Env mgrEnv = Env("60");
+    auto mgr = std::make_unique<Child>(COMMGR_EXE, std::vector<std::string>{"--verbose"},
+                                       mgrDir_.path(), mgrEnv, mgrDir_ / "out.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000));
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
+                work_.path(), mgrEnv, work_ / "probe.txt");
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    ASSERT_GT(frames.size(), 40u);
+    // Page 1 with both airports, and the prompts of a complete plan.
+    const Frame* rte1 = FirstWith(frames, "ACTIVATE>");
+    ASSERT_NE(rte1, nullptr);
+    for (const char* t : {"RTE", "1/2", "ORIGIN", "KDEN", "DEST", "KCOS", "<SAVE", "PERF INIT>"})
+        EXPECT_TRUE(HasText(*rte1, -1, t)) << t;
+    EXPECT_EQ(ExecLightV(*rte1), 0.11);
+    // The choice among three points of one name.
+    const Frame* select = FirstWith(frames, "SELECT WAYPOINT");
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(CountText(*select, "PHLAT  WAYPT"), 2);
+    EXPECT_TRUE(HasText(*select, -1, "PHLAT  PRIVATE"));
+    EXPECT_TRUE(HasText(*select, -1, "N39f30.00"));
+    EXPECT_TRUE(HasText(*select, -1, "W104f54.00"));
+    EXPECT_TRUE(HasText(*select, -1, "1/1"));
+    EXPECT_TRUE(HasText(*select, -1, "<CANCEL"));
+    EXPECT_TRUE(HasText(*select, -1, "PHLAT")) << "the entry stays in the scratchpad";
+    // ACTIVATE> lit the EXEC light; EXEC put it out again.
+    bool lit = false;
+    for (const auto& f : frames) lit |= ExecLightV(f) == 0.21;
+    EXPECT_TRUE(lit);
+    const Frame& last = frames.back();
+    EXPECT_EQ(ExecLightV(last), 0.11);
+    // The route on RTE 2/2, row by row.
+    EXPECT_TRUE(HasText(last, -1, "2/2"));
+    EXPECT_EQ(CountText(last, "DIRECT"), 4);
+    std::vector<std::string> route;
+    for (const auto& l : last)
+        for (const char* p : {"KDEN", "POWDR", "PHLAT", "KCOS"})
+            if (l.find(std::string("\"") + p + "\"") != std::string::npos) route.push_back(p);
+    EXPECT_EQ(route, (std::vector<std::string>{"KDEN", "POWDR", "PHLAT", "KCOS"}));
+
+    const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("Flight Plan Activated\n"), std::string::npos);
+    EXPECT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [257]=1", 3000))
+        << testenv::ReadFile(work_ / "probe.txt");
+}
+
+TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {
+    Config("cdutype 777\n");
+    std::vector<std::string> s = {FunctionKey(12), "wait 600", FunctionKey(6)};
+    Append(s, Keys("HOME"));
+    s.push_back(LineKey(1, false));
+    Append(s, Keys("N47"));
+    s.push_back("key 32");
+    s.push_back("key 50");
+    s.push_back("key 54");
+    s.push_back(LineKey(2, false));  // "N47 26": no seconds, refused
+    s.push_back("wait 400");
+    Script(s);
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("7"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(FirstWith(frames, "INOP"), nullptr) << "key 12 of the 777";
+    const Frame& last = frames.back();
+    bool bezel777 = false;
+    for (const auto& l : last) bezel777 |= l.rfind("sprite \"CDU777\"", 0) == 0;
+    EXPECT_TRUE(bezel777);
+    for (const char* t :
+         {"FIX", "WAYPOINT ID", "HOME", "LATITUDE", "eeeeeee", "<SAVE", "INVALID ENTRY"})
+        EXPECT_TRUE(HasText(last, -1, t)) << t;
+    EXPECT_EQ(CountText(last, "N47 26"), 0) << "the message line hides the scratchpad";
+}
+
+}  // namespace
