@@ -1,6 +1,9 @@
 // Key tables, hit tests, typed characters and the routing of function keys.
 #include "cdu/keys.h"
 
+#include <random>
+
+#include "cdu/pageframe.h"
 #include "cdufixture.h"
 #include "platform/window.h"
 
@@ -182,6 +185,48 @@ TEST_F(Keys, MenuAndIndexRouting) {
     EXPECT_EQ(rt::GetCRi(254), before ? 0 : 1);
     cdu::LineSelectHandler(2);
     EXPECT_EQ(Message(), "INOP");
+}
+
+TEST_F(Keys, AnyKeysAndClicksInAnyOrderKeepEveryFieldWhole) {
+    cdu::AddPrivateWayPoint("NINE", 5, 5);
+    std::mt19937 rng(1234);
+    static const char* const kEntries[] = {"ORIG",        "DEST",   "WPA",        "NINE",
+                                           "VORX",        "DELETE", "N1.5",       "KAAA",
+                                           "UAL12345678", "",       "N47 26 59.5"};
+    const int vks[] = {8, 32, 46, 48, 57, 65, 75, 78, 90, 190, 'D', 'E', 'L', 'T', 'O', 'R', 'G'};
+    for (int layout : {cdu::kCdu737, cdu::kCdu777}) {
+        cdu::Cdu().CduType = layout;
+        for (int i = 0; i < 20000; ++i) {
+            switch (rng() % 6) {
+                case 0:
+                    cdu::CduTypedKey(vks[rng() % std::size(vks)]);
+                    break;
+                case 1:
+                    Click(static_cast<int>(rng() % (W + 40)) - 20,
+                          static_cast<int>(rng() % (H + 40)) - 20);
+                    break;
+                case 2:
+                    cdu::PageKeyHandler(static_cast<int>(rng() % 17));
+                    break;
+                case 3:
+                    cdu::SetScratchpad(kEntries[rng() % std::size(kEntries)]);
+                    break;
+                default:
+                    cdu::LineSelectHandler(static_cast<int>(rng() % 14));
+                    break;
+            }
+            cdu::DisplayPage();
+            const rt::DiskPlan& p = Working();
+            ASSERT_GE(p.header.legCount, 0);
+            ASSERT_LE(p.header.legCount, cdu::kMaxPlanPoints);
+            ASSERT_LE(Pad().size(), 29u);
+            ASSERT_LE(rt::TextOf(p.header.flightNumber).size(), 7u);
+            ASSERT_LE(rt::TextOf(p.header.label).size(), 15u);
+            ASSERT_LE(cdu::Plan().candidateCount, cdu::kMaxCandidates);
+        }
+    }
+    // Plenty was built and taken apart on the way.
+    EXPECT_GT(cdu::Plan().serialCounter, 0);
 }
 
 }  // namespace
