@@ -307,6 +307,16 @@ void RebuildDisplayLegs() {
     }
 }
 
+bool RefreshDisplayLegs(const char* caller, bool force) {
+    rt::RecordLock disk(g_diskFp, caller);
+    if (!disk.Held()) return false;
+    rt::RecordLock sys(g_sysFp, caller);
+    if (!sys.Held() || !(force || g_plan.legsStale)) return false;
+    RebuildDisplayLegs();
+    g_plan.legsStale = false;
+    return true;
+}
+
 rt::PlanLeg* LegForDisplayIndex(int k) {
     rt::DiskPlan& p = Wp();
     if (k < 0) return nullptr;

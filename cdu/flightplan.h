@@ -72,6 +72,9 @@ void ActivateFlightPlan();
 void ClearFlightPlan();
 // Builds the display legs; the caller holds both locks and clears legs-stale.
 void RebuildDisplayLegs();
+// Takes both locks in their order and rebuilds the display legs when they are stale
+// (or always, with force); true when it rebuilt them.
+bool RefreshDisplayLegs(const char* caller, bool force = false);
 // The working-plan record that display leg k came from, or nullptr.
 rt::PlanLeg* LegForDisplayIndex(int k);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cdu/cdustate.h"
+#include "cdu/fixpage.h"
 #include "cdu/flightplan.h"
 #include "cdu/privatewpt.h"
 #include "cdu/rtepages.h"
@@ -67,6 +68,7 @@ class CduFixture : public LogInTempDir {
         cdu::ResetPlanForTest();
         cdu::Rte() = cdu::RteState{};
         cdu::ClearPrivateWayPoints();
+        cdu::ForgetFixEntries();
     }
 
     static std::string Message() { return std::string(rt::TextOf(cdu::Cdu().ErrorPad)); }

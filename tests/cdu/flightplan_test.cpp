@@ -115,7 +115,9 @@ TEST_F(Plan, SidAndStarMergeWithThePointsIntoThirteenLegs) {
     p.star.legCount = 4;
     for (int i = 0; i < 5; ++i) rt::CopyText(p.sid.legs[i].name, rt::Format("SID%d", i));
     for (int i = 0; i < 4; ++i) rt::CopyText(p.star.legs[i].name, rt::Format("STA%d", i));
-    cdu::RebuildDisplayLegs();
+    EXPECT_TRUE(cdu::RefreshDisplayLegs("Test"));
+    EXPECT_FALSE(cdu::Plan().legsStale);
+    EXPECT_FALSE(cdu::RefreshDisplayLegs("Test")) << "nothing changed since";
     const rt::TransferPlan& d = cdu::Plan().DisplayPlan;
     ASSERT_EQ(d.header.legCount, 13);
     Strings names;

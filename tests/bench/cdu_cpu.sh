@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# CPU time of the running cdu at its 100 ms frame, headless on the software renderer,
+# as a share of one core over 30 s while its RTE page shows a plan (the demo's route,
+# typed by scripted input first).
+#   ./cockpit build && tests/bench/cdu_cpu.sh [build/release]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BIN="${1:-$ROOT/build/release}"
+[ -x "$BIN/cdu/cdu" ] || { echo "no cdu in $BIN (run ./cockpit build)" >&2; exit 1; }
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cp "$BIN/run/cdu/"* "$BIN/demo-world/HlxData.dat" "$BIN/demo-world/Runways.dat" "$WORK/"
+mkdir -p "$WORK/root"
+cd "$WORK"
+COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=60 \
+    COCKPIT_INPUT="$ROOT/cdu/demo/route-input.txt" COCKPIT_TRACE="$WORK/trace.txt" \
+    "$BIN/cdu/cdu" >/dev/null 2>&1 &
+PID=$!
+ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
+echo "cdu pid $PID: the route is typed in the first 22 s" >&2
+sleep 22
+grep -q '"ACTIVATE>"' trace.txt || echo "warning: no plan on the RTE page yet" >&2
+t0=$(ticks); f0=$(grep -c '^frame ' trace.txt)
+sleep 30
+t1=$(ticks); f1=$(grep -c '^frame ' trace.txt)
+kill -TERM "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+HZ=$(getconf CLK_TCK)
+awk -v d=$((t1 - t0)) -v hz="$HZ" -v f=$((f1 - f0)) 'BEGIN {
+    cpu = d / hz
+    printf "cdu: %.2f s of CPU in 30 s = %.1f %% of one core; %d frames, %.2f ms of CPU per frame\n",
+           cpu, 100 * cpu / 30, f, f > 0 ? 1000 * cpu / f : 0 }'
