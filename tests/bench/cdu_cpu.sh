@@ -29,4 +29,4 @@ HZ=$(getconf CLK_TCK)
 awk -v d=$((t1 - t0)) -v hz="$HZ" -v f=$((f1 - f0)) 'BEGIN {
     cpu = d / hz
     printf "cdu: %.2f s of CPU in 30 s = %.1f %% of one core; %d frames, %.2f ms of CPU per frame\n",
-           cpu, 100 * cpu / 30, f, f > 0 ? 1000 * cpu / f : 0 }'
+           cpu, 100 * cpu / 30, f, (f > 0 ? 1000 * cpu / f : 0) }'
