@@ -3,9 +3,11 @@
 // the manager and the probe, which sees the new-plan variable that EXEC sets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -113,6 +115,18 @@ class CduProgram : public ::testing::Test {
         }
         testenv::WriteFile(work_ / "input.txt", text);
     }
+    // The manager on port 9019; while another test of this computer holds the port, it
+    // tries again for up to a minute.
+    std::unique_ptr<Child> Manager(const std::vector<std::string>& args) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            auto mgr = std::make_unique<Child>(COMMGR_EXE, args, mgrDir_.path(), Env("90"),
+                                               mgrDir_ / "out.txt");
+            if (testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 1500)) return mgr;
+            mgr->Wait(1000);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return nullptr;
+    }
     void Config(const std::string& text) {
         testenv::WriteFile(root_ / "OrbenaConfigs/HlxVIRIveru.cfg",
                            "ip 127.0.0.1\nmask 255.0.0.0\n" + text);
@@ -155,9 +169,8 @@ TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
     Script(s);
 
     testenv::Env mgrEnv = Env("60");
-    auto mgr = std::make_unique<Child>(COMMGR_EXE, std::vector<std::string>{"--verbose"},
-                                       mgrDir_.path(), mgrEnv, mgrDir_ / "out.txt");
-    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000));
+    auto mgr = Manager({"--verbose"});
+    ASSERT_NE(mgr, nullptr);
     Child probe(NETPROBE_EXE,
                 {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
                 work_.path(), mgrEnv, work_ / "probe.txt");
@@ -228,6 +241,42 @@ TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {
          {"FIX", "WAYPOINT ID", "HOME", "LATITUDE", "eeeeeee", "<SAVE", "INVALID ENTRY"})
         EXPECT_TRUE(HasText(last, -1, t)) << t;
     EXPECT_EQ(CountText(last, "N47 26"), 0) << "the message line hides the scratchpad";
+}
+
+TEST_F(CduProgram, DarkScreenWithoutAvionicsPowerAndTheBlinkingLinkLight) {
+    Config("");
+    std::vector<std::string> s = {FunctionKey(2)};
+    Append(s, Keys("KDEN"));
+    Script(s);
+    testenv::Env mgrEnv = Env("60");
+    auto mgr = Manager({"--verbose"});
+    ASSERT_NE(mgr, nullptr);
+    // Avionics off and the interface link down, set before the cdu joins.
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
+                 "191=0", "271=0"},
+                work_.path(), mgrEnv, work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("8"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    ASSERT_GT(frames.size(), 30u);
+    int lit = 0, dark = 0;
+    for (size_t i = frames.size() - 30; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        bool bezel = false, light = false;
+        for (const auto& l : f) {
+            bezel |= l.rfind("sprite \"CDU\" ", 0) == 0;
+            light |= l.rfind("sprite \"CDUMsgs\"", 0) == 0 &&
+                     l.find(" 0.220 0.110 ") != std::string::npos;
+        }
+        EXPECT_TRUE(bezel) << i;
+        EXPECT_EQ(ExecLightV(f), -1) << i;
+        EXPECT_EQ(CountText(f, "KDEN") + CountText(f, "RTE"), 0) << i;
+        (light ? lit : dark)++;
+    }
+    EXPECT_GT(lit, 5) << "the link light blinks";
+    EXPECT_GT(dark, 5);
 }
 
 }  // namespace
