@@ -113,6 +113,8 @@ void ProcessDestination() {
 }
 
 bool AddWayPoint(const NewPoint& point, int index) {
+    rt::RecordLock lock(g_diskFp, "AddWayPoint()");
+    if (!lock.Held()) return false;
     rt::DiskPlan& p = Wp();
     const int count = p.header.legCount;
     if (count <= 1 || index <= 0) return false;
@@ -120,12 +122,11 @@ bool AddWayPoint(const NewPoint& point, int index) {
         WriteErrorPad("AFTER DEST");
         return false;
     }
+    // The plan holds 30 points: a further one is refused and the plan stays as it is.
     if (count >= kMaxPlanPoints) {
         WriteErrorPad("ROUTE FULL");
         return false;
     }
-    rt::RecordLock lock(g_diskFp, "AddWayPoint()");
-    if (!lock.Held()) return false;
     for (int i = count; i > index; --i) {
         p.legs[i] = p.legs[i - 1];
         p.legs[i].index = static_cast<int16_t>(i);

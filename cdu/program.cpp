@@ -102,10 +102,9 @@ void DrawFrame() {
     d3d::BeginSprites(ctx);
     const int avionics = rt::GetCRi(kAvionicsVar);
     const bool screens = !rt::ReloadFlag() && (d3d::DrawSplash(win) || d3d::DrawMoveHint(win));
-    if (screens) {
-    } else if (win.mode == d3d::kModeSetup) {
+    if (!screens && win.mode == d3d::kModeSetup) {
         d3d::DrawSetupScreen(win);
-    } else {
+    } else if (!screens) {
         const int bezel = Cdu().CduType == kCdu777 ? g.tex.bezel777 : g.tex.bezel737;
         DrawSprite(bezel, 0, 0, 1, 1, w, h, 0.502 * w, 0.5 * h);
         if (avionics != 0) {

@@ -1,5 +1,6 @@
 #include "cdu/rtepages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cdu/cdustate.h"
