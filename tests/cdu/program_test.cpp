@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "d3d/resfile.h"
 #include "platform/files.h"
 #include "testenv.h"
 
@@ -277,6 +279,41 @@ TEST_F(CduProgram, DarkScreenWithoutAvionicsPowerAndTheBlinkingLinkLight) {
     }
     EXPECT_GT(lit, 5) << "the link light blinks";
     EXPECT_GT(dark, 5);
+}
+
+TEST_F(CduProgram, ArtworkFaultsEndTheStartWithTheirCodes) {
+    Config("");
+    const std::string whole = testenv::ReadFile(work_ / "CDUData.dat");
+    std::vector<d3d::ResRecord> records;
+    std::string error;
+    ASSERT_TRUE(d3d::ParseResFile(
+        std::span(reinterpret_cast<const uint8_t*>(whole.data()), whole.size()), records, error));
+    struct Case {
+        const char* missing;  // "" : no file at all
+        int code;
+    } cases[] = {{"", 848}, {"CDU777", -1}, {"CDUExtras", -2}, {"CDUBezel", -3}, {"CDUMsgs", -4}};
+    for (const Case& c : cases) {
+        std::string file;
+        for (const auto& r : records)
+            if (r.name != c.missing) d3d::AppendResRecord(file, r.name, r.image);
+        if (c.code == 848)
+            std::remove((work_ / "CDUData.dat").c_str());
+        else
+            testenv::WriteFile(work_ / "CDUData.dat", file);
+        auto r = testenv::Run(CDU_EXE, {}, work_.path(), Env("20"), 30000);
+        EXPECT_EQ(r.exitStatus, (c.code + 256) % 256) << c.missing;
+        EXPECT_NE(r.err.find("exit code " + std::to_string(c.code)), std::string::npos) << r.err;
+        const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+        if (c.code == 848) {
+            EXPECT_NE(log.find("Main() - ReadResFile() - returned error\n"), std::string::npos);
+        } else {
+            EXPECT_NE(r.err.find("MessageBox [System Error] Initialize Texture Indexes failure: " +
+                                 std::to_string(c.code)),
+                      std::string::npos)
+                << r.err;
+        }
+        EXPECT_NE(log.find("ExitCode: " + std::to_string(c.code) + "\n"), std::string::npos);
+    }
 }
 
 }  // namespace
