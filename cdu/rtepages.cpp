@@ -35,22 +35,26 @@ void LoadPlanFileNamed(std::string_view entry) {
     Plan().CoRouteName.fill(0);
 }
 
-void SetFlightNumber(std::string_view text) {
-    if (text.size() > static_cast<size_t>(kFlightNumberChars))
-        return WriteErrorPad("INVALID ENTRY");
-    rt::CopyText(Plan().WorkingPlan.header.flightNumber, text);
+// A text field of the plan's header; an entry longer than the field is refused whole.
+template <size_t N>
+void SetHeaderText(std::array<char, N>& field, std::string_view text, size_t most,
+                   const char* caller) {
+    static_assert(N > 1);
+    if (text.size() > std::min(most, N - 1)) return WriteErrorPad("INVALID ENTRY");
+    rt::RecordLock lock(DiskFPMutex(), caller);
+    if (!lock.Held()) return;
+    rt::CopyText(field, text);
     ClearScratchpad();
 }
 
+void SetFlightNumber(std::string_view text) {
+    SetHeaderText(Plan().WorkingPlan.header.flightNumber, text, kFlightNumberChars,
+                  "SetFlightNumber()");
+}
+
 void SetPlanLabel(std::string_view text) {
-    if (text == "DELETE") {
-        Plan().WorkingPlan.header.label.fill(0);
-        ClearScratchpad();
-        return;
-    }
-    if (text.size() > static_cast<size_t>(kPlanLabelChars)) return WriteErrorPad("INVALID ENTRY");
-    rt::CopyText(Plan().WorkingPlan.header.label, text);
-    ClearScratchpad();
+    SetHeaderText(Plan().WorkingPlan.header.label, text == "DELETE" ? "" : text, kPlanLabelChars,
+                  "SetPlanLabel()");
 }
 
 void ShowRtePageOf(int index) {
