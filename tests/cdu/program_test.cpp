@@ -3,12 +3,10 @@
 // the manager and the probe, which sees the new-plan variable that EXEC sets.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "d3d/resfile.h"
@@ -117,17 +115,13 @@ class CduProgram : public ::testing::Test {
         }
         testenv::WriteFile(work_ / "input.txt", text);
     }
-    // The manager on port 9019; while another test of this computer holds the port, it
-    // tries again for up to a minute.
+    // The manager on port 9019, listening.
     std::unique_ptr<Child> Manager(const std::vector<std::string>& args) {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            auto mgr = std::make_unique<Child>(COMMGR_EXE, args, mgrDir_.path(), Env("90"),
-                                               mgrDir_ / "out.txt");
-            if (testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 1500)) return mgr;
-            mgr->Wait(1000);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        return nullptr;
+        auto mgr =
+            testenv::StartServer(COMMGR_EXE, args, mgrDir_.path(), Env("90"), mgrDir_ / "out.txt");
+        if (mgr == nullptr || !testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000))
+            return nullptr;
+        return mgr;
     }
     void Config(const std::string& text) {
         testenv::WriteFile(root_ / "OrbenaConfigs/HlxVIRIveru.cfg",

@@ -40,7 +40,8 @@ class Network : public ::testing::Test {
                  {"COCKPIT_NET_TIME_SCALE", "0.1"}}};
     }
     std::unique_ptr<Child> Manager(std::vector<std::string> args = {"--verbose"}) {
-        auto c = std::make_unique<Child>(COMMGR_EXE, args, mgrDir_.path(), Env(), MgrOut());
+        auto c = testenv::StartServer(COMMGR_EXE, args, mgrDir_.path(), Env(), MgrOut());
+        EXPECT_NE(c, nullptr);
         EXPECT_TRUE(testenv::WaitForText(MgrOut(), "ComMgr listening", 10000));
         return c;
     }

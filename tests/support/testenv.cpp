@@ -151,6 +151,17 @@ Child::~Child() {
     }
 }
 
+std::unique_ptr<Child> StartServer(const std::string& exe, const std::vector<std::string>& args,
+                                   const std::string& cwd, const Env& env,
+                                   const std::string& outputFile) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        auto server = std::make_unique<Child>(exe, args, cwd, env, outputFile);
+        if (server->Wait(800) != 1) return server;  // still running: it has its port
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return nullptr;
+}
+
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {

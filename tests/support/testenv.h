@@ -1,6 +1,7 @@
 // Test support: temporary folders and child processes of the real programs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,13 @@ bool CopyFiles(const std::string& fromDir, const std::string& toDir);
 // What the cdu reads from its working folder: the demonstration world's navigation
 // data and the cdu's artwork.
 void InstallCduFiles(const std::string& dir);
+
+// Starts the manager (or another server that ends at once with status 1 when its port is
+// taken); while another test of this computer holds the port it tries again, for up to
+// a minute. nullptr when it never got the port.
+std::unique_ptr<Child> StartServer(const std::string& exe, const std::vector<std::string>& args,
+                                   const std::string& cwd, const Env& env,
+                                   const std::string& outputFile);
 
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
