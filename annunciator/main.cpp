@@ -1,5 +1,7 @@
 // annunciator: lamp panel; built for the left seat and, with ANNUNCIATOR_RIGHT, the right.
+#include "runtime/config.h"
 #include "runtime/identity.h"
+#include "runtime/netnode.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
 #include "runtime/sysframe.h"
@@ -13,8 +15,14 @@ constexpr rt::Identity kSeat = rt::Identity::AnnunLeft;
 int main(int argc, char** argv) {
     const rt::ProgramIdentity& identity = rt::IdentityOf(kSeat);
     rt::BeginProgram(identity, argc, argv);
-    // The annunciator's configuration has a grammar of its own; it is read by the panel.
+    // The annunciator's configuration has a grammar of its own, read by the panel; until
+    // that reader exists, the keyword reader takes the network's "ip" and "mask" from it.
+    rt::ReadConfiguration(nullptr, identity.configName, false);
     rt::StartConsole();
     rt::ShowStartupText(nullptr, 20, 20, "Starting Annunciator");
-    return rt::WaitForQuit();
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
+    const int code = rt::WaitForQuit();
+    rt::EndUDP();
+    return code;
 }

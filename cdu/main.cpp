@@ -1,6 +1,7 @@
 // cdu: control display unit of the flight management computer.
 #include "runtime/config.h"
 #include "runtime/identity.h"
+#include "runtime/netnode.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
@@ -25,5 +26,9 @@ int main(int argc, char** argv) {
     rt::StartConsole();
 
     rt::ShowStartupText(nullptr, 20, 20, "Starting CDU");
-    return rt::WaitForQuit();
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
+    const int code = rt::WaitForQuit();
+    rt::EndUDP();
+    return code;
 }

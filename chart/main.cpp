@@ -1,10 +1,12 @@
 // chart: moving map; built for the right seat and, with CHART_LEFT, for the left.
 #include "runtime/config.h"
 #include "runtime/identity.h"
+#include "runtime/netnode.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
 #include "runtime/startup.h"
 #include "runtime/sysframe.h"
+#include "runtime/vartable.h"
 
 #ifdef CHART_LEFT
 constexpr rt::Identity kSeat = rt::Identity::ChartLeft;
@@ -26,5 +28,10 @@ int main(int argc, char** argv) {
     rt::StartConsole();
 
     rt::ShowStartupText(nullptr, 20, 20, "Starting Chart");
-    return rt::WaitForQuit();
+    rt::SetOfflineStore(rt::OfflineStore::Snapshot);
+    rt::InitUDP(nullptr, identity.monitorPort, identity.nodeId, rt::Params().ip.data(),
+                rt::Params().mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
+    const int code = rt::WaitForQuit();
+    rt::EndUDP();
+    return code;
 }

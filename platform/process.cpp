@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace plat {
@@ -15,6 +18,11 @@ namespace plat {
 namespace {
 std::vector<std::string> g_args;
 std::atomic<bool> g_stop{false};
+const auto g_start = std::chrono::steady_clock::now();
+std::mutex g_hookMutex;
+std::vector<void (*)()> g_hooks;
+bool g_hooksRun = false;
+bool g_atexitSet = false;
 
 void OnStopSignal(int) {
     g_stop.store(true);
@@ -43,11 +51,68 @@ LocalTime GetLocalTime() {
     return t;
 }
 
+uint32_t ProgramMs() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now() - g_start).count());
+}
+
+int64_t WallSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void AddExitHook(void (*hook)()) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hooks.push_back(hook);
+    if (!g_atexitSet) {
+        g_atexitSet = true;
+        std::atexit(&RunExitHooks);
+    }
+}
+
+void RunExitHooks() {
+    std::vector<void (*)()> hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        if (g_hooksRun) return;
+        g_hooksRun = true;
+        hooks = g_hooks;
+    }
+    for (auto hook : hooks) hook();
+}
+
+bool RestartSelf(const std::string& extraArg) {
+    std::vector<std::string> args = g_args;
+    if (args.empty()) args.push_back(ExecutablePath());
+    if (args.size() < 2 || args.back() != extraArg) args.push_back(extraArg);
+    const std::string exe = ExecutablePath();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The same environment, but the scripted input was this copy's to play.
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "COCKPIT_INPUT=", 14) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // Wait (at most 10 s) until the old copy has gone and this one is re-parented.
+        for (int i = 0; i < 1000 && ::getppid() == parent; ++i) ::usleep(10000);
+        ::execve(exe.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return true;
+}
+
 void SleepMs(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void ExitProcess(int code) {
+    RunExitHooks();
     if (code < 0 || code > 255) std::fprintf(stderr, "exit code %d\n", code);
     std::fflush(nullptr);
     std::_Exit(code);

@@ -19,6 +19,24 @@ LocalTime GetLocalTime();
 
 void SleepMs(uint32_t ms);
 
+// Milliseconds since the process started (the time base of scripted input).
+uint32_t ProgramMs();
+
+// Seconds of the wall clock (whole seconds since 1970).
+int64_t WallSeconds();
+
+// Work to do before the process ends: at ExitProcess and at a normal end of main.
+// Hooks run once, in the order they were added.
+void AddExitHook(void (*hook)());
+void RunExitHooks();
+
+// Starts a new copy of the running program with the same arguments plus extraArg
+// (unless the last argument already is extraArg), the same environment (less
+// COCKPIT_INPUT: the script was this copy's to play) and working directory. The new copy is
+// released once this process has ended, so that it never meets this one's single-instance lock.
+// False when it cannot be started.
+bool RestartSelf(const std::string& extraArg);
+
 // Ends the process at once with the code. Exit codes above 255 do not fit into a
 // POSIX exit status; such a code is also printed on standard error so that the
 // whole number is never lost.

@@ -406,12 +406,12 @@ void WriteFile(FILE* f, const std::string& s) {
 
 }  // namespace
 
-void SaveParameters(plat::WindowHandle owner, const char* name) {
+int SaveParameters(plat::WindowHandle owner, const char* name) {
     const std::string inPath = FindConfigFile(name, false);
     std::string text;
     if (inPath.empty() || !plat::ReadWholeFile(inPath, text, kMaxConfigBytes)) {
         Box(owner, Format("Unable to open config file: \"%s\" for updating.", name), "Error");
-        return;
+        return -1;
     }
     const std::string dir = ConfigDirectory();
     const bool haveDir = plat::DirectoryExists(dir);
@@ -419,7 +419,7 @@ void SaveParameters(plat::WindowHandle owner, const char* name) {
     const bool existedInDir =
         haveDir && plat::FileExists(plat::JoinPath(dir, std::string(name) + ".cfg"));
     FILE* out = std::fopen(outPath.c_str(), "w");
-    if (out == nullptr) return;
+    if (out == nullptr) return -1;
 
     bool wroteX = false, wroteY = false, wroteW = false, wroteH = false, wroteBezel = false;
     WordReader reader(text);
@@ -477,7 +477,7 @@ void SaveParameters(plat::WindowHandle owner, const char* name) {
                 Format("Unable to identify parameter in old configuration file: %s", kw.c_str()),
                 "Error");
             std::fclose(out);
-            return;
+            return -1;
         }
         WriteFile(out, kw + " " + value + "\n");
     }
@@ -497,6 +497,7 @@ void SaveParameters(plat::WindowHandle owner, const char* name) {
         Box(owner,
             "The updated configuration file has been created\nin your Configurations directory.",
             "INFO:");
+    return 0;
 }
 
 void RenameConfigFile(const std::string& newPath, const char* name) {

@@ -86,7 +86,8 @@ int ReadCduParameters(plat::WindowHandle owner, const char* keyword, const char*
 int ReadChartParameters(plat::WindowHandle owner, const char* keyword, const char* value);
 int ReadFlipdeckParameters(plat::WindowHandle owner, const char* keyword, const char* value);
 
-void SaveParameters(plat::WindowHandle owner, const char* name);
+// Rewrites the configuration file with the current values; 0, or -1 on failure.
+int SaveParameters(plat::WindowHandle owner, const char* name);
 void RenameConfigFile(const std::string& newPath, const char* name);
 
 }  // namespace rt

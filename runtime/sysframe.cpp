@@ -7,6 +7,7 @@
 
 #include "platform/locks.h"
 #include "platform/process.h"
+#include "platform/window.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
@@ -76,8 +77,9 @@ void StartConsole() {
     ConsolePrint("Console Started\n");
 }
 
-void ShowStartupText(plat::WindowHandle /*window*/, int x, int y, std::string_view text) {
+void ShowStartupText(plat::WindowHandle window, int x, int y, std::string_view text) {
     SimLog(Format("Startup (%d,%d): %.*s\n", x, y, static_cast<int>(text.size()), text.data()));
+    if (window != nullptr) plat::DrawStatusText(window, x, y, text);
 }
 
 void ShowMessage(plat::WindowHandle owner, std::string_view text, std::string_view caption) {

@@ -98,10 +98,15 @@ RunResult Run(const std::string& exe, const std::vector<std::string>& args, cons
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-             const Env& env) {
-    int devnull = ::open("/dev/null", O_WRONLY);
-    pid_ = Spawn(exe, args, cwd, env, devnull, devnull);
-    ::close(devnull);
+             const Env& env, const std::string& outputFile) {
+    int out = outputFile.empty() ? ::open("/dev/null", O_WRONLY)
+                                 : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_ = Spawn(exe, args, cwd, env, out, out);
+    ::close(out);
+}
+
+void Child::Signal(int sig) {
+    if (status_ == -2 && pid_ > 0) ::kill(pid_, sig);
 }
 
 int Child::Wait(int timeoutMs) {

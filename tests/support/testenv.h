@@ -38,16 +38,19 @@ RunResult Run(const std::string& exe, const std::vector<std::string>& args, cons
               const Env& env, int timeoutMs = 20000);
 
 // A program running in the background, stopped (SIGTERM, then SIGKILL) at scope end.
+// Its standard output and error go to outputFile when one is named.
 class Child {
   public:
     Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-          const Env& env);
+          const Env& env, const std::string& outputFile = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     int pid() const { return pid_; }
     // Waits for its end; the exit status, or -1 on a signal or after timeoutMs.
     int Wait(int timeoutMs);
+    // Sends the signal (the end is collected by Wait or at scope end).
+    void Signal(int sig);
 
   private:
     int pid_ = -1;

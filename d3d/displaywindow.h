@@ -1,0 +1,25 @@
+// The window record of a sprite program's window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/msgbox.h"
+
+namespace d3d {
+
+enum WindowMode : int { kModeNormal = 1, kModeSetup = 2 };
+
+struct DisplayWindow {
+    plat::WindowHandle handle = nullptr;
+    int x = 100, y = 100;  // screen position of the top-left corner
+    int context = -1;      // graphics context index, -1 until it exists
+    int width = 400, height = 400;
+    int mode = kModeNormal;
+    uint8_t bezel = 1;
+    uint8_t hintDone = 0, splashDone = 0;
+    int64_t splashStart = 0;  // seconds; the move hint restarts it for its own time
+    std::array<char, 300> configName{};
+};
+
+}  // namespace d3d

@@ -1,0 +1,45 @@
+// Inside the platform layer only: what a window handle points at.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/images.h"
+#include "platform/msgbox.h"
+
+namespace plat {
+
+struct Texture {
+    SDL_Texture* sdl = nullptr;
+    Window* owner = nullptr;
+    int width = 0, height = 0;
+};
+
+struct StatusLine {
+    int x = 0, y = 0;
+    std::string text;
+};
+
+struct Window {
+    SDL_Window* sdl = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string className, title;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool destroyed = false;
+    std::vector<Texture*> textures;  // emptied when the window goes
+    std::vector<StatusLine> status;
+    // The window's picture for COCKPIT_SHOT: the last frame presented.
+    Image lastFrame;
+    uint64_t frames = 0;
+};
+
+// The virtual-key code of an SDL key, 0 for keys without one.
+int VirtualKeyFromSdl(SDL_Keycode key);
+
+// Presents the window's frame, keeping it for its picture first when pictures are due.
+int PresentWindow(Window* window);
+
+}  // namespace plat

@@ -1,0 +1,597 @@
+#include "runtime/netnode.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/net.h"
+#include "platform/process.h"
+#include "runtime/config.h"
+#include "runtime/fixedtext.h"
+#include "runtime/identity.h"
+#include "runtime/report.h"
+#include "runtime/resource.h"
+#include "runtime/simlog.h"
+#include "runtime/startup.h"
+#include "runtime/sysframe.h"
+#include "runtime/transfer.h"
+#include "runtime/vartable.h"
+
+namespace rt {
+
+namespace {
+
+// Node state, one per process.
+plat::WindowHandle g_window = nullptr;
+uint16_t g_monitorPort = DefaultMonitorPort;
+std::atomic<int> g_nodeId{0};
+int g_major = ProtocolMajor;
+int g_version = ProgramVersion;
+std::string g_selectedIp, g_selectedMask;
+
+plat::UdpSocket g_monitorSocket;
+plat::UdpSocket g_broadcastSocket;
+plat::NetAddress g_broadcastAddress;
+bool g_haveBroadcast = false;
+plat::UdpSocket g_managerSocket;
+plat::NetAddress g_managerAddress;
+std::string g_managerIp;
+std::atomic<bool> g_managerSocketCreated{false};
+
+std::atomic<bool> g_connected{false};
+std::atomic<bool> g_heard{false};
+std::atomic<bool> g_stop{false};
+std::thread g_receiveThread, g_monitorThread;
+
+SerialTracker g_tracker;  // receive thread only
+std::mutex g_statsMutex;
+NetStats g_stats;
+
+std::atomic<ShutdownPoster> g_shutdownPoster{nullptr};
+std::atomic<ReceiveObserver> g_observer{nullptr};
+
+ReportedOnce g_onceForeign, g_onceOversize, g_onceShort;
+
+ResourceHandle XmtMutex() {
+    return FindSystemResource("XMTMUTEX");
+}
+
+void Complain(const std::string& text) {
+    SimLog(text);
+    ConsolePrint(text);
+}
+
+template <typename F>
+void WithStats(F f) {
+    std::lock_guard<std::mutex> lock(g_statsMutex);
+    f(g_stats);
+}
+
+void CountDropped() {
+    WithStats([](NetStats& s) { ++s.dropped; });
+}
+
+void SendAlarmText(int alarmClass, std::string_view text) {
+    SendTextMessage(g_nodeId.load(), alarmClass, text);
+}
+
+void PostShutdown() {
+    ShutdownPoster poster = g_shutdownPoster.load();
+    if (poster != nullptr)
+        poster(g_window);
+    else
+        PostQuit(0);
+}
+
+void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload) {
+    if (!ValidateMsgVersion(h, "Address")) return;
+    WithStats([](NetStats& s) { ++s.addressReplies; });
+    std::string text(payload.begin(), payload.end());
+    text.resize(std::strlen(text.c_str()));
+    char ip[100] = {};
+    int port = 0;
+    if (std::sscanf(text.c_str(), "%99s %d", ip, &port) != 2) {
+        SetSysError(kErrBadMessage);
+        SendTextMessage(g_nodeId.load(), 2, "Invalid ADR message (Ignored)");
+        SimLog("Invalid ADR MSg received. (Ignored)\n");
+        return;
+    }
+    if (DebugOn(DebugTopic::Coms))
+        SimLog(Format("GetUdpMsg() - Received address from DB Node: %s  Port: %d\n", ip, port));
+    if (g_connected.load()) {
+        if (DebugOn(DebugTopic::Coms)) SimLog("GetUdpMsg() - Already connected.\n");
+        return;
+    }
+    if (!g_managerSocketCreated.load() && !CreateNodeDBConnection(ip, port)) {
+        SimLog("GetUdpMsg() - CreateNodeDBConnection() failure\n");
+        return;
+    }
+    g_connected.store(true);
+    std::string connected = Format("Connected from IP: %s", ip);
+    SendTextMessage(g_nodeId.load(), 1, connected);
+    SimLog(connected + "\n");
+    SimLog("GetUdpMsg() - Connected to ComMgr (3)\n");
+    SimLog(Format("ComMgr   IP: %s\n", ip));
+    SimLog(Format("ComMgr Port: %d\n", port));
+}
+
+void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram) {
+    const auto payload = datagram.subspan(kHeaderSize);
+    if (h.msgClass == kClassControl) {
+        switch (h.msgType) {
+            case kMsgShutdown:
+                SimLog("Shutdown Message Received\n");
+                PostShutdown();
+                return;
+            case kMsgText: {
+                if (!ValidateMsgVersion(h, "Text")) return;
+                int alarmClass = 0;
+                std::string text;
+                if (ParseTextPayload(payload, alarmClass, text))
+                    SimLog(Format("Msg From: %d  Alarm Class: %d  Msg: %s\n", h.from, alarmClass,
+                                  text.c_str()));
+                return;
+            }
+            case kMsgKeepAlive:
+                if (!ValidateMsgVersion(h, "GetUdpMsg")) return;
+                g_heard.store(true);
+                if (DebugOn(DebugTopic::Coms)) SimLog("GetUdpMsg() - Keep Alive Received\n");
+                return;
+            case kMsgAddress:
+                HandleAddress(h, payload);
+                return;
+        }
+        return;
+    }
+    if (h.msgClass != kClassData) return;
+    switch (h.msgType) {
+        case kMsgUpdate:
+            if (ValidateMsgVersion(h, "Update")) ParseStdUpdate(datagram);
+            return;
+        case kMsgProfile:
+            StoreProfile(datagram);
+            return;
+        case kMsgFlightPlan:
+            StoreFlightPlan(datagram);
+            return;
+        case kMsgLegs:
+            StoreLegs(datagram);
+            return;
+        case kMsgSid:
+            StoreProcedure(datagram, false);
+            return;
+        case kMsgStar:
+            StoreProcedure(datagram, true);
+            return;
+    }
+}
+
+// A control datagram of the node whose payload is the format filled with the
+// node's address, monitor port, protocol major and version (no terminating zero).
+std::vector<uint8_t> NodeTextDatagram(int32_t type, const char* format, int32_t& serial) {
+    DatagramHeader h;
+    h.msgClass = kClassControl;
+    h.msgType = type;
+    h.serial = serial = NextSerial();
+    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.to = ManagerNodeId;
+    const std::string text =
+        Format(format, g_selectedIp.c_str(), g_monitorPort, g_major, g_version);
+    return BuildDatagram(
+        h, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void ReceiveThread() {
+    while (!g_stop.load()) GetUDPMsg();
+    SimLog("Stopping UDP thread\n");
+}
+
+void MonitorThread() {
+    const uint32_t start = plat::TickCount();
+    uint32_t lastHeard = start, lastKeepAlive = start, lastRegistration = start;
+    while (true) {
+        if (g_stop.load()) {
+            SimLog("Stopping monitor thread.\n");
+            return;
+        }
+        const uint32_t now = plat::TickCount();
+        if (g_heard.exchange(false)) {
+            lastHeard = now;
+            if (!g_connected.load()) {
+                SimLog("Monitor(1) - Connected\n");
+                if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Connected\n");
+            }
+            g_connected.store(true);
+        } else if (g_connected.load() && now - lastHeard >= NetPeriodMs(15000)) {
+            SimLog("Monitor(1) - Disconnected\n");
+            if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Disconnected\n");
+            WithStats([](NetStats& s) { ++s.disconnections; });
+            g_connected.store(false);
+        }
+        if (g_connected.load() && now - lastKeepAlive >= NetPeriodMs(4000)) {
+            lastKeepAlive = now;
+            if (DebugOn(DebugTopic::Coms)) SimLog("MonitorThread() - Sending KEEP ALIVE\n");
+            int32_t serial = 0;
+            auto d = NodeTextDatagram(kMsgKeepAlive, " %s %d %d %d", serial);
+            if (SimComXmt(d) != 0) {
+                PreviousSerial();
+                SimLog(Format("MonitorThread() - Send Error. Serial: %d\n", serial));
+            }
+        }
+        if (!g_connected.load() && now - lastRegistration >= NetPeriodMs(5000)) {
+            lastRegistration = now;
+            RegisterRequest();
+            lastKeepAlive = now;
+        }
+        plat::SleepMs(NetPeriodMs(300));
+    }
+}
+
+bool OpenMonitorSocket() {
+    SimLog(Format("Monitor Port is %d\n", g_monitorPort));
+    if (!g_monitorSocket.Open()) {
+        SimLog("InitUdp() - Error creating monitor socket.\n");
+        return false;
+    }
+    uint32_t ip = 0;
+    if (!plat::ParseIpv4(g_selectedIp, ip)) {
+        SimLog("InitUdp() - Bad address\n");
+        return false;
+    }
+    if (!g_monitorSocket.Bind(ip, g_monitorPort)) {
+        Complain("InitUdp() - Monitor socket bind error\n");
+        ShowMessage(g_window,
+                    "Bind Error: Check for another copy of this program executing. Exiting.",
+                    "Error");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t NetPeriodMs(uint32_t ms) {
+    static const double scale = [] {
+        const char* s = std::getenv("COCKPIT_NET_TIME_SCALE");
+        double v = s != nullptr ? std::atof(s) : 0.0;
+        return v > 0.0 && v <= 100.0 ? v : 1.0;
+    }();
+    double scaled = ms * scale;
+    return scaled < 1.0 ? 1u : static_cast<uint32_t>(scaled);
+}
+
+bool GetNetMaskAndIp(const char* ip, const char* mask, std::string& selectedIp,
+                     std::string& selectedMask) {
+    std::string host;
+    if (plat::HostName(host))
+        SimLog(Format("Hostname: %s\n", host.c_str()));
+    else
+        SimLog("InitUdp() - gethostname failure");
+    const bool maskConfigured = mask != nullptr && mask[0] != '\0';
+    // The node keeps at most 24 characters of each text.
+    selectedMask = std::string(maskConfigured ? mask : "255.255.255.0").substr(0, 24);
+    if (ip != nullptr && ip[0] != '\0') {
+        selectedIp = std::string(ip).substr(0, 24);
+        return true;
+    }
+    std::string official;
+    std::vector<std::string> addresses;
+    if (!plat::ResolveHost(host, official, addresses)) {
+        SimLog("InitUdp() - gethostbyname() failure\n");
+        return false;
+    }
+    SimLog(Format("Official name: %s\n", official.c_str()));
+    struct Rule {
+        const char* prefix;
+        const char* mask;
+    };
+    static constexpr Rule kRules[] = {
+        {"192.", "255.255.255.0"}, {"172.", "255.255.0.0"}, {"10.", "255.0.0.0"}};
+    for (const std::string& a : addresses) {
+        SimLog(Format("Available HostIP: %s\n", a.c_str()));
+        for (const Rule& r : kRules) {
+            if (a.rfind(r.prefix, 0) != 0) continue;
+            SimLog(Format("Non-routable network selected - IP: %s\n", a.c_str()));
+            if (!maskConfigured) selectedMask = r.mask;
+            if (std::strcmp(r.prefix, "10.") == 0)
+                SimLog(Format("NetMask is: %s\n", selectedMask.c_str()));
+            selectedIp = a;
+            return true;
+        }
+    }
+    SimLog("Unable to find valid IP Address\n");
+    return false;
+}
+
+int InitUDP(plat::WindowHandle window, uint16_t monitorPort, int nodeId, const char* ip,
+            const char* mask, int protocolMajor, int version) {
+    if (ip == nullptr) {
+        SimLog("InitUDP() - NULL IP Ptr\n");
+        plat::ExitProcess(1567);
+    }
+    if (mask == nullptr) {
+        SimLog("InitUDP() - NULL UserMask Ptr\n");
+        plat::ExitProcess(1568);
+    }
+    if (std::strcmp(ip, "0.0.0.0") == 0) {
+        SimLog("InitUDP() - Invalid IP: 0.0.0.0\n");
+        plat::ExitProcess(1569);
+    }
+    g_window = window;
+    g_major = protocolMajor;
+    g_version = version;
+    g_nodeId.store(nodeId);
+    SetAlarmSender(&SendAlarmText);
+
+    const int defined = InitVarTable();
+    SimLog(Format("InitUdp() - Vars Initialized: %d, DB Size: %d\n", defined, STD_VAR_COUNT));
+    SimLog(Format("InitUdp() - DBS: %d\n", static_cast<int>(sizeof(VarTable))));
+
+    g_monitorPort = monitorPort;
+    SetMonitorPort(monitorPort);
+
+    if (RegisterSystemResource("DATAMUTEX") == nullptr) {
+        SimLog("InitUDP() - failure to create data mutex\n");
+        return -1;
+    }
+    SimLog("InitUdp() - DataMutex has been created\n");
+    if (!CreateTrafficLock()) {
+        SimLog("InitUDP() - failure to create traffic mutex\n");
+        return -1;
+    }
+    if (RegisterSystemResource("XMTMUTEX") == nullptr) {
+        SimLog("InitUDP() - failure to create xmt mutex\n");
+        return -1;
+    }
+    if (!InitTransferStores()) {
+        SimLog("InitUDP() - failure to create profile mutex\n");
+        return -1;
+    }
+
+    if (!GetNetMaskAndIp(ip, mask, g_selectedIp, g_selectedMask)) {
+        SimLog("InitUDP() - GetNetMaskAndIp FAILED\n");
+        return -1;
+    }
+    SimLog(Format("  Selected IP: %s\n", g_selectedIp.c_str()));
+    SimLog(Format("Selected Mask: %s\n", g_selectedMask.c_str()));
+
+    if (!OpenMonitorSocket()) {
+        // The node stays without a network; the program runs on unconnected.
+        g_monitorSocket.Close();
+        return -1;
+    }
+
+    // The broadcast socket is made before the threads that use it start.
+    if (g_selectedIp.empty()) plat::ExitProcess(8122);
+    if (g_selectedMask.empty()) plat::ExitProcess(7277);
+    uint32_t ipBits = 0, maskBits = 0;
+    plat::ParseIpv4(g_selectedIp, ipBits);
+    plat::ParseIpv4(g_selectedMask, maskBits);
+    g_broadcastAddress = {(ipBits & maskBits) | ~maskBits, kManagerPort};
+    ConsolePrint(
+        Format("\nBroadcast Address: %s\n", plat::Ipv4Text(g_broadcastAddress.ip).c_str()));
+    if (!g_broadcastSocket.Open() || !g_broadcastSocket.EnableBroadcast()) {
+        SimLog("InitBroadcast() - Broadcast Socket Open Failure\n");
+        g_broadcastSocket.Close();
+        g_monitorSocket.Close();
+        return -1;
+    }
+    g_haveBroadcast = true;
+
+    g_stop.store(false);
+    g_receiveThread = std::thread(ReceiveThread);
+    g_monitorThread = std::thread(MonitorThread);
+    SimLog("Network successfully initialized.\n");
+    SimLog(Format("UDP services ver. %d.%03d successfully initialized\n", protocolMajor, version));
+    return 0;
+}
+
+void EndUDP() {
+    g_stop.store(true);
+    if (g_receiveThread.joinable()) g_receiveThread.join();
+    if (g_monitorThread.joinable()) g_monitorThread.join();
+    SetAlarmSender(nullptr);
+    g_connected.store(false);
+    g_haveBroadcast = false;
+    g_broadcastSocket.Close();
+    g_monitorSocket.Close();
+}
+
+int SimComXmt(std::span<uint8_t> datagram) {
+    if (!g_connected.load()) {
+        SimLog("SimComXmt() - Rejecting message\n");
+        return -1;
+    }
+    if (!g_managerSocketCreated.load()) {
+        SimLog("SimComXmt() - Bad NodeSocket\n");
+        return -1;
+    }
+    DatagramHeader h;
+    if (!DecodeHeader(datagram, h)) return -1;
+    const bool locked = GetResource(XmtMutex(), "SimComXmt()");
+    h.to = ManagerNodeId;
+    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.version = kProtocolVersion;
+    h.sysError = SysError();
+    h.length = static_cast<int32_t>(datagram.size());
+    EncodeHeader(h, datagram);
+    const int sent = g_managerSocket.SendTo(g_managerAddress, datagram);
+    if (locked) ReleaseResource(XmtMutex(), "SimComXmt()");
+    if (sent < 0) {
+        SimLog("Client send error\n");
+        return -2;
+    }
+    return 0;
+}
+
+void Broadcast(std::span<uint8_t> datagram) {
+    ResourceHandle xmt = XmtMutex();
+    if (!GetResource(xmt, "Broadcast()")) {
+        SimLog("Broadcast() - get resource failed\n");
+        return;
+    }
+    DatagramHeader h;
+    if (!g_haveBroadcast || !DecodeHeader(datagram, h)) {
+        SimLog("Broadcast() - NULL Socket Ptr\n");
+        ReleaseResource(xmt, "Broadcast()");
+        return;
+    }
+    if (h.length != static_cast<int32_t>(datagram.size()))
+        SimLog("Broadcast() - MsgBytes != Length\n");
+    h.sysError = SysError();
+    EncodeHeader(h, datagram);
+    const int sent = g_broadcastSocket.SendTo(g_broadcastAddress, datagram);
+    if (sent < 1)
+        SimLog("Broadcast() - Broadcast send error\n");
+    else if (sent != static_cast<int>(datagram.size()))
+        SimLog("BroadCast() - Not all characters sent\n");
+    ReleaseResource(xmt, "Broadcast()");
+}
+
+void SendTextMessage(int /*nodeId*/, int alarmClass, std::string_view text) {
+    DatagramHeader h;
+    h.msgClass = kClassControl;
+    h.msgType = kMsgText;
+    h.aux = kTextAux;
+    h.serial = NextSerial();
+    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.to = ManagerNodeId;
+    auto d = BuildDatagram(h, BuildTextPayload(alarmClass, text));
+    if (SimComXmt(d) != 0) {
+        PreviousSerial();
+        SimLog(Format("SendTextMessage() - Send Error. Serial: %d\n", h.serial));
+    }
+}
+
+void RegisterRequest() {
+    WithStats([](NetStats& s) { ++s.registrations; });
+    if (DebugOn(DebugTopic::Coms)) Complain("Registering\n");
+    int32_t serial = 0;
+    auto d = NodeTextDatagram(kMsgRegister, "%s %d %d %d\n", serial);
+    Broadcast(d);
+    if (DebugOn(DebugTopic::Coms)) SimLog("Requesting DB Address\n");
+}
+
+bool CreateNodeDBConnection(const char* ip, int port) {
+    g_managerIp = ip != nullptr ? std::string(ip).substr(0, 127) : std::string();
+    uint32_t bits = 0;
+    if (!plat::ParseIpv4(g_managerIp, bits) || port <= 0 || port > 65535 ||
+        !g_managerSocket.Open()) {
+        SimLog("CreateNodeDBConnection() - Simulator Socket Open Failure\n");
+        return false;
+    }
+    g_managerAddress = {bits, static_cast<uint16_t>(port)};
+    g_managerSocketCreated.store(true);
+    return true;
+}
+
+void GetUDPMsg() {
+    static std::array<uint8_t, kReceiveBufferSize> buffer;
+    const int n = g_monitorSocket.ReceiveFrom(buffer, nullptr, static_cast<int>(NetPeriodMs(250)));
+    if (n == plat::kReceiveTimedOut) return;
+    if (n >= static_cast<int>(kReceiveBufferSize)) {
+        // Dropped: one oversized datagram does not stop the network.
+        if (g_onceOversize.First())
+            SimLog(Format("GetUDPMsg() - Buffer over run on DGRAM. Length = %d\n", n));
+        CountDropped();
+        return;
+    }
+    if (n < 0) {
+        SimLog("GetUdpMsg() - BR < 0\n");
+        plat::SleepMs(NetPeriodMs(250));
+        return;
+    }
+    if (n == 0) {
+        SimLog("GetUdpMsg() - BR == 0\n");
+        return;
+    }
+    HandleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+}
+
+void HandleDatagram(std::span<const uint8_t> datagram) {
+    if (datagram.size() >= kReceiveBufferSize) return;
+    WithStats([](NetStats& s) {
+        if (++s.received > 9999) {
+            s.received = 1;
+            s.serialErrors = 0;
+        }
+    });
+    DatagramHeader h;
+    if (!DecodeHeader(datagram, h)) {
+        if (g_onceShort.First())
+            SimLog(Format("GetUDPMsg() - Datagram shorter than its header: %d\n",
+                          static_cast<int>(datagram.size())));
+        CountDropped();
+        return;
+    }
+    if (h.from != ManagerNodeId) {
+        // Dropped: a stray datagram does not take the program down.
+        if (g_onceForeign.First()) SimLog("Message from NOT db manager\n");
+        CountDropped();
+        return;
+    }
+    const int32_t expected = g_tracker.expected;
+    if (!g_tracker.Check(h.serial)) {
+        Complain(Format("Serial Error. Expected: %d, Received: %d\n", expected, h.serial));
+        WithStats([](NetStats& s) { ++s.serialErrors; });
+    } else if (DebugOn(DebugTopic::Coms)) {
+        SimLog(Format("Serial %d is good.\n", h.serial));
+    }
+    const bool control = h.msgClass == kClassControl;
+    if (!g_connected.load() &&
+        !(control && (h.msgType == kMsgAddress || h.msgType == kMsgShutdown)))
+        return;
+    g_heard.store(true);
+    Dispatch(h, datagram);
+    ReceiveObserver observer = g_observer.load();
+    if (observer != nullptr) observer(h, datagram.subspan(kHeaderSize));
+}
+
+bool Connected() {
+    return g_connected.load();
+}
+
+bool NetworkStopped() {
+    return g_stop.load();
+}
+
+void SetNetworkStop() {
+    g_stop.store(true);
+}
+
+NetStats GetNetStats() {
+    std::lock_guard<std::mutex> lock(g_statsMutex);
+    return g_stats;
+}
+
+int OwnNetNodeId() {
+    return g_nodeId.load();
+}
+
+std::string SelectedIp() {
+    return g_selectedIp;
+}
+
+void SetShutdownPoster(ShutdownPoster poster) {
+    g_shutdownPoster.store(poster);
+}
+
+void SetReceiveObserver(ReceiveObserver observer) {
+    g_observer.store(observer);
+}
+
+void SetConnectedForTest(bool connected) {
+    g_connected.store(connected);
+}
+
+void ResetNetworkForTest() {
+    g_stop.store(false);
+    ResetVarTableReports();
+    for (ReportedOnce* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->Reset();
+    g_tracker = SerialTracker{};
+}
+
+}  // namespace rt

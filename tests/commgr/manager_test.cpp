@@ -1,0 +1,238 @@
+// The manager against nodes made of plain sockets: registration, the table sent to
+// a node that joins, relaying, keep-alives, forgetting, and bad input.
+#include "commgr/manager.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <random>
+#include <set>
+
+#include "platform/process.h"
+#include "runtime/bytes.h"
+#include "runtime/transfer.h"
+
+namespace {
+
+// The manager's periods shortened tenfold for the whole test program.
+const bool kScaled = ::setenv("COCKPIT_NET_TIME_SCALE", "0.1", 1) == 0;
+
+uint32_t Loopback() {
+    uint32_t ip = 0;
+    plat::ParseIpv4("127.0.0.1", ip);
+    return ip;
+}
+
+struct Received {
+    rt::DatagramHeader h;
+    std::vector<uint8_t> payload;
+};
+
+class FakeNode {
+  public:
+    explicit FakeNode(int id) : id_(id) {
+        EXPECT_TRUE(socket_.Open() && socket_.Bind(Loopback(), 0));
+    }
+    std::vector<uint8_t> Datagram(int32_t cls, int32_t type, std::span<const uint8_t> payload,
+                                  int32_t count = 0) {
+        rt::DatagramHeader h;
+        h.msgClass = cls;
+        h.msgType = type;
+        h.count = count;
+        h.serial = serial_.Next();
+        h.from = static_cast<int16_t>(id_);
+        h.to = 2;
+        return rt::BuildDatagram(h, payload);
+    }
+    std::vector<uint8_t> Registration() {
+        std::string text = "127.0.0.1 " + std::to_string(socket_.LocalPort()) + " 1 180215\n";
+        return Datagram(
+            rt::kClassControl, rt::kMsgRegister,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    bool Receive(Received& r, int timeoutMs = 500) {
+        std::array<uint8_t, 6000> buf;
+        int n = socket_.ReceiveFrom(buf, nullptr, timeoutMs);
+        if (n < static_cast<int>(rt::kHeaderSize)) return false;
+        rt::DecodeHeader(std::span<const uint8_t>(buf.data(), n), r.h);
+        r.payload.assign(buf.begin() + rt::kHeaderSize, buf.begin() + n);
+        EXPECT_EQ(r.h.length, n);
+        EXPECT_LT(n, 5000);
+        return true;
+    }
+    std::vector<Received> Drain(int quietMs = 100) {
+        std::vector<Received> all;
+        Received r;
+        while (Receive(r, quietMs)) all.push_back(r);
+        return all;
+    }
+
+  private:
+    int id_;
+    plat::UdpSocket socket_;
+    rt::SerialCounter serial_;
+};
+
+class ManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cm::ManagerOptions o;
+        o.port = 0;  // a free port: these tests run beside the others
+        ASSERT_TRUE(m_.Open(o));
+    }
+    void Feed(const std::vector<uint8_t>& d) { m_.HandleDatagram(d, {Loopback(), 40000}); }
+    // Registers the node and takes in what it is sent on joining.
+    void Join(FakeNode& node) {
+        Feed(node.Registration());
+        node.Drain(50);
+    }
+    bool Logged(const std::string& text) const {
+        for (const auto& l : log_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> log_;
+    cm::Manager m_{[this](const std::string& line) { log_.push_back(line); }};
+};
+
+TEST_F(ManagerTest, RegistrationGetsTheAddressThenTheWholeTable) {
+    ASSERT_TRUE(kScaled);
+    FakeNode cdu(12);
+    Feed(cdu.Registration());
+    auto got = cdu.Drain();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].h.msgType, rt::kMsgAddress);
+    EXPECT_EQ(std::string(got[0].payload.begin(), got[0].payload.end()).rfind("127.0.0.1 ", 0), 0u);
+    std::set<int> indices;
+    rt::VarTable types;
+    rt::DefineStdVariables(types);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].h.serial, static_cast<int>(i) + 1);  // one numbering per node from 1
+        EXPECT_EQ(got[i].h.from, 2);
+        EXPECT_EQ(got[i].h.to, 12);
+        EXPECT_EQ(got[i].h.version, 30116);
+        if (i == 0) continue;
+        ASSERT_EQ(got[i].h.msgType, rt::kMsgUpdate);
+        size_t offset = 0;
+        for (int k = 0; k < got[i].h.count; ++k) {
+            rt::UpdateItem item;
+            ASSERT_EQ(rt::NextUpdateItem(got[i].payload, offset, types, item), rt::ItemRead::Ok);
+            indices.insert(item.index);
+        }
+        EXPECT_EQ(offset, got[i].payload.size());
+    }
+    EXPECT_EQ(indices.size(), 288u);  // every variable but the unset error code 285
+    EXPECT_EQ(indices.count(285), 0u);
+    // Registering again: the whole state once more, the numbering goes on.
+    Feed(cdu.Registration());
+    auto again = cdu.Drain();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0].h.serial, static_cast<int>(got.size()) + 1);
+    EXPECT_TRUE(Logged("Registered again: CDU R (12)"));
+}
+
+TEST_F(ManagerTest, UpdatesAreAppliedAndRelayedToTheOthers) {
+    FakeNode a(12), b(29);
+    Join(a);
+    Join(b);
+    std::vector<uint8_t> items(8 + 12 + 6);
+    rt::StoreLE<int32_t>(items.data(), 50);
+    rt::StoreLE<int32_t>(items.data() + 4, 7);
+    rt::StoreLE<int32_t>(items.data() + 8, 11);
+    rt::StoreLE<double>(items.data() + 12, 2.5);
+    rt::StoreLE<int32_t>(items.data() + 20, 51);  // a third item cut short
+    Feed(a.Datagram(rt::kClassData, rt::kMsgUpdate, items, 3));
+    EXPECT_EQ(m_.Table()[50].intValue, 7);
+    EXPECT_DOUBLE_EQ(m_.Table()[11].realValue, 2.5);
+    Received r;
+    ASSERT_TRUE(b.Receive(r));
+    EXPECT_EQ(r.h.count, 2);
+    EXPECT_EQ(r.payload, std::vector<uint8_t>(items.begin(), items.begin() + 20));
+    EXPECT_FALSE(a.Receive(r, 100));  // not back to the sender
+    EXPECT_TRUE(Logged("item 2 of 3 unreadable"));
+}
+
+TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
+    FakeNode cdu(12), chart(29);
+    Join(cdu);
+    Join(chart);
+    rt::TransferPlan plan;
+    plan.header.legCount = 3;
+    plan.header.serial = 8;
+    std::vector<std::vector<uint8_t>> sent;
+    for (auto& d : rt::CutPlan(plan.header, plan.legs, rt::kMsgFlightPlan)) {
+        std::vector<uint8_t> payload(d.begin() + rt::kHeaderSize, d.end());
+        Feed(cdu.Datagram(rt::kClassData, rt::kMsgFlightPlan, payload, 1));
+        sent.push_back(payload);
+    }
+    Feed(
+        cdu.Datagram(rt::kClassData, rt::kMsgSid, std::vector<uint8_t>(2131, 1), 1));  // wrong size
+    for (const auto& p : sent) {
+        Received r;
+        ASSERT_TRUE(chart.Receive(r));
+        EXPECT_EQ(r.h.msgType, rt::kMsgFlightPlan);
+        EXPECT_EQ(r.payload, p);
+    }
+    Received r;
+    EXPECT_FALSE(chart.Receive(r, 100));
+    EXPECT_TRUE(Logged("SID from CDU R (12) of 2131 bytes dropped (2132 expected)"));
+
+    FakeNode late(18);
+    Feed(late.Registration());
+    std::vector<std::vector<uint8_t>> plans;
+    for (const auto& g : late.Drain())
+        if (g.h.msgType == rt::kMsgFlightPlan) plans.push_back(g.payload);
+    EXPECT_EQ(plans, sent);
+}
+
+TEST_F(ManagerTest, KeepsNodesAliveAndForgetsTheSilent) {
+    FakeNode node(22);
+    Join(node);
+    int keepAlives = 0;
+    const uint32_t start = plat::TickCount();
+    while (plat::TickCount() - start < 1000) {
+        m_.Poll(10);
+        m_.Tick();
+        Received r;
+        while (node.Receive(r, 0))
+            if (r.h.msgType == rt::kMsgKeepAlive) ++keepAlives;
+    }
+    EXPECT_GE(keepAlives, 3);  // every 200 ms at a tenth of the time
+    EXPECT_EQ(m_.Nodes().size(), 1u);
+    while (plat::TickCount() - start < 2000) {
+        m_.Tick();
+        plat::SleepMs(10);
+    }
+    EXPECT_TRUE(m_.Nodes().empty());
+    EXPECT_TRUE(Logged("Forgotten after 15 s of silence: ANNUN L (22)"));
+}
+
+TEST_F(ManagerTest, RandomAndTruncatedDatagramsAreHandledSafely) {
+    FakeNode a(12), b(29);
+    Feed(a.Registration());
+    Feed(b.Registration());
+    std::mt19937 rng(1234);
+    const std::pair<int32_t, int32_t> kinds[] = {{1, 3},  {2, 4},  {2, 5},  {2, 9},
+                                                 {1, 10}, {1, 11}, {2, 12}, {2, 23},
+                                                 {1, 26}, {1, 27}, {1, 28}, {7, 99}};
+    const size_t sizes[] = {0, 1, 3, 4, 8, 12, 312, 996, 2132, 1604, 4963};
+    for (int round = 0; round < 4000; ++round) {
+        const auto [cls, type] = kinds[rng() % std::size(kinds)];
+        size_t n = rng() % 3 == 0 ? sizes[rng() % std::size(sizes)] + rng() % 3 : rng() % 4964;
+        std::vector<uint8_t> payload(n);
+        for (auto& byte : payload)
+            byte = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : rng() % 300);
+        if (type == rt::kMsgRegister) continue;  // random addresses would be sent to
+        auto d = (rng() % 2 ? a : b)
+                     .Datagram(cls, type, payload, static_cast<int32_t>(rng() % 400) - 10);
+        d.resize(rng() % 5 == 0 ? rng() % (d.size() + 1) : d.size());  // cut anywhere
+        Feed(d);
+        if (round % 500 == 0) {
+            a.Drain(0);
+            b.Drain(0);
+        }
+    }
+    EXPECT_EQ(m_.Nodes().size(), 2u);
+}
+
+}  // namespace

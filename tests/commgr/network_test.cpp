@@ -1,0 +1,228 @@
+// The manager, the probe and the programs as real processes on the loopback
+// network, with the network's periods shortened tenfold (registration 0.5 s,
+// keep-alive 0.4 s, silence 1.5 s).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/net.h"
+#include "platform/process.h"
+#include "testenv.h"
+
+namespace {
+
+using testenv::Child;
+
+size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+}
+
+class Network : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* cfg : {"HlxVIRIveru", "HlxMapsRight", "HlxAnnunLeft", "hlxsplitflap1"})
+            Config(cfg, "ip 127.0.0.1\nmask 255.0.0.0\n");
+    }
+    void Config(const std::string& name, const std::string& text) {
+        plat::MakeDirectories(root_ / "OrbenaConfigs");
+        testenv::WriteFile(root_ / ("OrbenaConfigs/" + name + ".cfg"), text);
+    }
+    testenv::Env Env(const char* exitAfter = "60") const {
+        return {{{"COCKPIT_ROOT", root_.path()},
+                 {"COCKPIT_HEADLESS", "1"},
+                 {"COCKPIT_EXIT_AFTER", exitAfter},
+                 {"COCKPIT_NET_TIME_SCALE", "0.1"}}};
+    }
+    std::unique_ptr<Child> Manager(std::vector<std::string> args = {"--verbose"}) {
+        auto c = std::make_unique<Child>(COMMGR_EXE, args, mgrDir_.path(), Env(), MgrOut());
+        EXPECT_TRUE(testenv::WaitForText(MgrOut(), "ComMgr listening", 10000));
+        return c;
+    }
+    std::unique_ptr<Child> Probe(int node, int port, std::vector<std::string> extra,
+                                 const std::string& out) {
+        std::vector<std::string> args = {
+            "--ip",   "127.0.0.1",          "--mask", "255.0.0.0",
+            "--node", std::to_string(node), "--port", std::to_string(port)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return std::make_unique<Child>(NETPROBE_EXE, args, work_.path(), Env(), out);
+    }
+    std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
+        plat::MakeDirectories(dir);
+        return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
+    }
+    std::string MgrOut() const { return mgrDir_ / "out.txt"; }
+
+    testenv::TempDir root_, work_, mgrDir_;
+};
+
+TEST_F(Network, NodeRegistersWithinOnePeriodAndKeepAlivesFlow) {
+    auto mgr = Manager();
+    auto cdu = Program(CDU_EXE, work_ / "cdu");
+    const std::string log = work_ / "cdu/HlxCDUR.log";
+    ASSERT_TRUE(
+        testenv::WaitForText(log, "UDP services ver. 1.180215 successfully initialized", 10000));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testenv::WaitForText(log, "GetUdpMsg() - Connected to ComMgr (3)", 5000));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    EXPECT_LT(ms, 1000) << "first registration goes out after one period (0.5 s)";
+    EXPECT_NE(testenv::ReadFile(log).find("Connected from IP: 127.0.0.1\n"), std::string::npos);
+
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "<- Keep Alive from 12 to 2", 5000));
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "-> Keep Alive from 2 to 12", 5000));
+    // Longer than the silence period: still one registration, never disconnected.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string out = testenv::ReadFile(MgrOut());
+    EXPECT_EQ(Count(out, "Registered: CDU R (12)"), 1u);
+    EXPECT_EQ(Count(out, "Registered again"), 0u);
+    EXPECT_GE(Count(out, "<- Keep Alive from 12 to 2"), 4u);
+    EXPECT_EQ(testenv::ReadFile(log).find("Disconnected"), std::string::npos);
+    EXPECT_NE(out.find("Text from CDU R (12) class 1: Connected from IP: 127.0.0.1"),
+              std::string::npos);
+}
+
+TEST_F(Network, IntegerSetInOneNodeArrivesInAnotherAndInLateNodes) {
+    auto mgr = Manager();
+    auto receiver = Probe(14, 9211, {}, work_ / "rx.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "rx.txt", "connected", 5000));
+    auto setter = Probe(11, 9212, {"50=7", "--exit-after", "3"}, work_ / "tx.txt");
+    EXPECT_TRUE(testenv::WaitForText(work_ / "rx.txt", "var [50]=7", 5000));
+    EXPECT_EQ(setter->Wait(10000), 0);
+    // A node that joins later gets the value with the whole table at registration.
+    auto late = Probe(24, 9213, {"--exit-after", "20"}, work_ / "late.txt");
+    EXPECT_TRUE(testenv::WaitForText(work_ / "late.txt", "var [50]=7", 5000));
+}
+
+TEST_F(Network, NodeCountsSilenceAsDisconnectionAndReconnects) {
+    auto mgr = Manager();
+    auto cdu = Program(CDU_EXE, work_ / "cdu");
+    const std::string log = work_ / "cdu/HlxCDUR.log";
+    ASSERT_TRUE(testenv::WaitForText(log, "Connected to ComMgr (3)", 10000));
+    mgr->Signal(SIGKILL);  // no Shutdown: the manager just falls silent
+    mgr->Wait(5000);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testenv::WaitForText(log, "Monitor(1) - Disconnected", 6000));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    EXPECT_GE(ms, 1000) << "15 s of silence at a tenth of the time";
+    auto again = Manager();
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "Registered: CDU R (12)", 5000));
+    for (int i = 0; i < 100 && Count(testenv::ReadFile(log), "Connected to ComMgr (3)") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Count(testenv::ReadFile(log), "Connected to ComMgr (3)"), 2u);
+    EXPECT_EQ(cdu->Wait(0), -1);
+}
+
+TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
+    auto mgr = Manager();
+    struct Prog {
+        const char* exe;
+        const char* dir;
+        const char* log;
+        const char* name;
+    } progs[] = {{CDU_EXE, "cdu", "HlxCDUR.log", "CDU R (12)"},
+                 {CHART_EXE, "chart", "MAPS_RIGHT.log", "MAPS R (29)"},
+                 {ANNUN_EXE, "annunciator", "HlxAnnunL.log", "ANNUN L (22)"},
+                 {FLIPDECK_EXE, "flipdeck", "HlxFlipdeck.log", "S FLAP (26)"}};
+    std::vector<std::unique_ptr<Child>> children;
+    for (const auto& p : progs) children.push_back(Program(p.exe, work_ / p.dir));
+    for (const auto& p : progs) {
+        EXPECT_TRUE(testenv::WaitForText(work_ / (std::string(p.dir) + "/" + p.log),
+                                         "Connected to ComMgr (3)", 10000))
+            << p.dir;
+        EXPECT_TRUE(testenv::WaitForText(MgrOut(), std::string("Registered: ") + p.name, 1000));
+    }
+    mgr->Signal(SIGTERM);
+    EXPECT_EQ(mgr->Wait(5000), 0);
+    EXPECT_NE(testenv::ReadFile(MgrOut()).find("Shutdown sent to 4 node(s)"), std::string::npos);
+    for (size_t i = 0; i < children.size(); ++i) {
+        EXPECT_EQ(children[i]->Wait(5000), 0) << progs[i].dir;
+        EXPECT_NE(testenv::ReadFile(work_ / (std::string(progs[i].dir) + "/" + progs[i].log))
+                      .find("Shutdown Message Received\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(Network, ScenarioDrivesTheNodes) {
+    testenv::WriteFile(work_ / "s.txt",
+                       "0 int 50 7\n"
+                       "0 real 11 51.5\n"
+                       "0 text 292 HELLO\n"
+                       "0 traffic air 3 -77 4 DLH401 A320 EDDF 1210 50.0 8.5 9000 90 250\n"
+                       "0.5 every 0.2 add 51 1\n"
+                       "1.2 message 2 hello nodes\n"
+                       "2.5 shutdown\n");
+    auto probe = Probe(14, 9214, {}, work_ / "p.txt");
+    auto mgr = Manager({"--scenario", work_ / "s.txt"});
+    EXPECT_EQ(mgr->Wait(15000), 0);
+    EXPECT_EQ(probe->Wait(5000), 0);
+    const std::string out = testenv::ReadFile(work_ / "p.txt");
+    for (const char* text :
+         {"connected\n", "var [50]=7\n", "var [11]=51.5\n", "var [292]=\"HELLO\"\n",
+          "traffic 262 (air): 1 aircraft\n",
+          "  3: id -77 phase 4 \"DLH401\" \"A320\" \"EDDF\" \"1210\" 50.0000 8.5000",
+          "var [51]=3\n", "text from 2 class 2: hello nodes\n",
+          "shutdown ordered by the manager\n"})
+        EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+}
+
+TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {
+    auto mgr = Manager();
+    auto cdu = Program(CDU_EXE, work_ / "cdu");
+    const std::string log = work_ / "cdu/HlxCDUR.log";
+    ASSERT_TRUE(testenv::WaitForText(log, "Connected to ComMgr (3)", 10000));
+    uint32_t lo = 0;
+    plat::ParseIpv4("127.0.0.1", lo);
+    plat::UdpSocket s;
+    ASSERT_TRUE(s.Open());
+    std::vector<uint8_t> stray(44, 0);
+    stray[0] = 1;
+    stray[4] = 3;
+    stray[24] = 44;
+    stray[28] = 0xA4;  // version 30116
+    stray[29] = 0x75;
+    stray[32] = 14;                     // from the simulator node, not the manager
+    for (size_t size : {5000, 6000}) {  // 5000 bytes is already too many
+        std::vector<uint8_t> huge(size, 0);
+        huge[32] = 2;
+        ASSERT_EQ(s.SendTo({lo, 9103}, stray), 44);
+        ASSERT_EQ(s.SendTo({lo, 9103}, huge), static_cast<int>(size));
+    }
+    ASSERT_TRUE(testenv::WaitForText(log, "Buffer over run on DGRAM. Length = 5000", 3000));
+    const size_t before = Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_GT(Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12"), before + 1);
+    const std::string text = testenv::ReadFile(log);
+    EXPECT_EQ(Count(text, "Message from NOT db manager\n"), 1u);
+    EXPECT_EQ(Count(text, "Buffer over run on DGRAM"), 1u);
+    EXPECT_EQ(text.find("Stopping UDP thread"), std::string::npos);
+    EXPECT_EQ(cdu->Wait(0), -1);
+}
+
+TEST_F(Network, TakenMonitorPortIsReportedAndTheProbeEnds) {
+    uint32_t lo = 0;
+    plat::ParseIpv4("127.0.0.1", lo);
+    plat::UdpSocket holder;
+    ASSERT_TRUE(holder.Open() && holder.Bind(lo, 9215));
+    auto r =
+        testenv::Run(NETPROBE_EXE, {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--port", "9215"},
+                     work_.path(), Env());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("MessageBox [Error] Bind Error: Check for another copy of this program "
+                         "executing. Exiting."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(testenv::ReadFile(work_ / "netprobe-11.log")
+                  .find("InitUdp() - Monitor socket bind error\n"),
+              std::string::npos);
+}
+
+}  // namespace

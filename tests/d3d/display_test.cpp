@@ -1,0 +1,300 @@
+// The setup mode: its keys, its screen, the window procedure and the restart rule.
+#include <cstdio>
+
+#include "d3d/fonts.h"
+#include "d3dfixture.h"
+#include "runtime/config.h"
+#include "runtime/fixedtext.h"
+#include "runtime/identity.h"
+#include "runtime/sysframe.h"
+
+namespace {
+
+using plat::vk::Add;
+using plat::vk::Down;
+using plat::vk::F2;
+using plat::vk::F3;
+using plat::vk::Left;
+using plat::vk::OemMinus;
+using plat::vk::Right;
+using plat::vk::Up;
+
+int g_restarts = 0;
+void CountRestart() {
+    ++g_restarts;
+}
+
+class Setup : public D3dTest {
+  protected:
+    void SetUp() override {
+        D3dTest::SetUp();
+        d3d::Setup() = d3d::SetupState{};
+        g_restarts = 0;
+        d3d::SetRestartHook(&CountRestart);
+    }
+    void TearDown() override {
+        d3d::SetRestartHook(nullptr);
+        D3dTest::TearDown();
+    }
+    void Key(int vk) { d3d::SetupKey(win_, vk); }
+    void Proc(plat::EventType type, int key = 0, int wheel = 0) {
+        plat::Event ev;
+        ev.type = type;
+        ev.window = win_.handle;
+        ev.key = key;
+        ev.wheel = wheel;
+        d3d::DisplayWindowProc(win_, ev, handlers_);
+    }
+    d3d::WindowKeyHandlers handlers_;
+};
+
+TEST_F(Setup, StepKeysAndMoves) {
+    ASSERT_TRUE(Open(300, 200));
+    win_.x = 100;
+    win_.y = 100;
+    Key(Right);
+    EXPECT_EQ(win_.x, 101);  // step 1 at first
+    Key('5');
+    Key(Right);
+    EXPECT_EQ(win_.x, 106);
+    Key('D');
+    Key(Down);
+    Key('S');
+    EXPECT_EQ(win_.x, 111);  // the step persists
+    EXPECT_EQ(win_.y, 110);
+    Key('9');
+    Key(Left);
+    Key('A');
+    Key(Up);
+    Key('W');
+    EXPECT_EQ(win_.x, 93);
+    EXPECT_EQ(win_.y, 92);
+    EXPECT_TRUE(d3d::Setup().changedSinceSave);
+    plat::WindowRect r = plat::GetWindowRect(win_.handle);
+    EXPECT_EQ(r.x, 93);
+    EXPECT_EQ(r.y, 92);
+    Key('0');  // not a step
+    EXPECT_EQ(d3d::Setup().step, 9);
+}
+
+TEST_F(Setup, BrightnessLimits) {
+    ASSERT_TRUE(Open(300, 200));
+    d3d::Drawing().brightness = 0.03f;
+    Key('G');
+    EXPECT_EQ(d3d::Drawing().brightness, 0.0f);
+    EXPECT_EQ(d3d::Drawing().textBrightness, 0.0f);
+    d3d::Drawing().brightness = 1.48f;
+    Key('H');
+    EXPECT_EQ(d3d::Drawing().brightness, 1.5f);
+    EXPECT_EQ(d3d::Drawing().textBrightness, 1.5f);
+    Key('G');
+    EXPECT_FLOAT_EQ(d3d::Drawing().brightness, 1.45f);
+    EXPECT_FALSE(d3d::Setup().changedSinceSave);  // brightness offers no save
+}
+
+TEST_F(Setup, ResizeSetsHeightFromWidthAndMarksTheRestart) {
+    ASSERT_TRUE(Open(400, 400));
+    Key('4');
+    Key(Add);
+    EXPECT_EQ(win_.width, 404);
+    EXPECT_EQ(win_.height, 587);  // 404 x 1.4545455, truncated
+    Key(OemMinus);
+    Key(OemMinus);
+    EXPECT_EQ(win_.width, 396);
+    EXPECT_EQ(win_.height, 576);
+    EXPECT_EQ(plat::GetWindowRect(win_.handle).width, 396);
+    EXPECT_TRUE(d3d::Setup().saveOffered);
+    EXPECT_TRUE(d3d::Setup().restartNeeded);
+    EXPECT_FALSE(d3d::Setup().changedSinceSave);
+}
+
+TEST_F(Setup, KeysOutsideTheRangeOnlySetTheStep) {
+    ASSERT_TRUE(Open(300, 200));
+    const int x = win_.x, w = win_.width;
+    for (int vk : {8, 27, 36, 190, 191, 255}) Key(vk);
+    EXPECT_EQ(win_.x, x);
+    EXPECT_EQ(win_.width, w);
+    EXPECT_FALSE(d3d::Setup().changedSinceSave);
+}
+
+TEST_F(Setup, KeyCodeDisplayAndBezel) {
+    ASSERT_TRUE(Open(300, 200));
+    win_.bezel = 1;
+    Key('B');
+    EXPECT_EQ(win_.bezel, 0);
+    EXPECT_TRUE(d3d::Setup().changedSinceSave);
+    Key('Z');
+    Key('7');
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "KEY|KEY: 55\n");
+}
+
+TEST_F(Setup, SaveWritesPlaceAndSizeAndKeepsTheRestartMark) {
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    testenv::WriteFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg",
+                       "winx 1\nwiny 2\nwidth 3\nheight 4\n");
+    ASSERT_TRUE(Open(400, 400));
+    rt::CopyText(win_.configName, "HlxVIRIveru");
+    win_.x = 10;
+    win_.y = 20;
+    Key(Add);
+    Key(Right);
+    Key(F3);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(d3d::Setup().changedSinceSave);
+    EXPECT_FALSE(d3d::Setup().saveOffered);
+    EXPECT_TRUE(d3d::Setup().restartNeeded);
+    const std::string cfg = testenv::ReadFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg");
+    EXPECT_NE(cfg.find("winx 11\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("winy 20\n"), std::string::npos);
+    EXPECT_NE(cfg.find("width 401\n"), std::string::npos);
+    EXPECT_NE(cfg.find("height 583\n"), std::string::npos);
+
+    // A file that cannot be written: the box, and nothing else changes.
+    rt::CopyText(win_.configName, "NoSuchConfig");
+    Key(Left);
+    boxes_.clear();
+    Key(F3);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "Info|Error Writing Parameter File");
+    EXPECT_TRUE(d3d::Setup().changedSinceSave);
+}
+
+TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
+    ASSERT_TRUE(Open(400, 400));
+    static int normalKeys = 0;
+    normalKeys = 0;
+    handlers_.normalKey = [](d3d::DisplayWindow& w, int vk) {
+        ++normalKeys;
+        if (vk == F2) d3d::EnterSetupMode(w);
+    };
+    Proc(plat::EventType::KeyDown, 'Q');
+    EXPECT_EQ(normalKeys, 1);
+    Proc(plat::EventType::KeyDown, F2);
+    EXPECT_EQ(win_.mode, d3d::kModeSetup);
+    EXPECT_EQ(d3d::Setup().entryWidth, 400);
+    Proc(plat::EventType::KeyDown, Right);  // a move is no size change
+    Proc(plat::EventType::KeyDown, F2);
+    EXPECT_EQ(win_.mode, d3d::kModeNormal);
+    EXPECT_EQ(g_restarts, 0);
+
+    // Resize, save, leave: still a restart.
+    Proc(plat::EventType::KeyDown, F2);
+    Proc(plat::EventType::Wheel, 0, 120);  // the wheel acts as +
+    EXPECT_EQ(win_.width, 401);
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    testenv::WriteFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg", "width 400\n");
+    rt::CopyText(win_.configName, "HlxVIRIveru");
+    Proc(plat::EventType::KeyDown, F3);
+    EXPECT_FALSE(d3d::Setup().saveOffered);
+    EXPECT_TRUE(boxes_.empty());
+    Proc(plat::EventType::KeyDown, F2);
+    EXPECT_EQ(g_restarts, 1);
+    EXPECT_EQ(normalKeys, 3);
+}
+
+TEST_F(Setup, ControlKeyShutdownAndDestroy) {
+    ASSERT_TRUE(Open(200, 200));
+    Proc(plat::EventType::KeyDown, plat::vk::Control);
+    EXPECT_TRUE(d3d::Setup().controlHeld);
+    Proc(plat::EventType::KeyUp, plat::vk::Control);
+    EXPECT_FALSE(d3d::Setup().controlHeld);
+    plat::Event user;
+    user.type = plat::EventType::User;
+    user.user = 4;
+    EXPECT_TRUE(d3d::DisplayWindowProc(win_, user, handlers_));
+    user.user = 5;
+    EXPECT_FALSE(d3d::DisplayWindowProc(win_, user, handlers_));
+    plat::Event ev;
+    ASSERT_TRUE(plat::WaitEvent(ev, 1000));
+    EXPECT_EQ(ev.type, plat::EventType::Quit);
+    EXPECT_EQ(ev.code, 0);
+}
+
+TEST_F(Setup, StartupTextIsDrawnOnTheWindowAndLogged) {
+    ASSERT_TRUE(Open(200, 100));
+    rt::ShowStartupText(win_.handle, 20, 20, "Starting CDU");
+    rt::ShowStartupText(win_.handle, 20, 40, "DirectX Initialized");
+    plat::Image frame;
+    ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+    auto litIn = [&](int y0, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                lit += frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] > 128;
+        return lit;
+    };
+    EXPECT_GT(litIn(20, 38), 20);  // both lines, one below the other
+    EXPECT_GT(litIn(40, 58), 20);
+    EXPECT_EQ(litIn(0, 18), 0);
+    EXPECT_NE(Log().find("Startup (20,40): DirectX Initialized\n"), std::string::npos);
+}
+
+class SetupScreen : public Setup {
+  protected:
+    std::vector<std::string> TextsAtWidth(int width) {
+        d3d::ResetGraphicsForTest();
+        win_ = d3d::DisplayWindow{};
+        EXPECT_TRUE(Open(width, 400));
+        std::string pack = testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat");
+        EXPECT_TRUE(Load(pack));
+        d3d::InitFonts(win_.context);
+        d3d::EnterSetupMode(win_);
+        StartTrace();
+        d3d::DrawSetupScreen(win_);
+        std::vector<std::string> texts;
+        for (const auto& line : TraceLines()) {
+            const size_t q = line.find('"');
+            if (line.rfind("text ", 0) == 0 && q != std::string::npos)
+                texts.push_back(line.substr(q + 1, line.size() - q - 2));
+        }
+        return texts;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    }
+};
+
+TEST_F(SetupScreen, HelpAndDocsLinesByWidth) {
+    struct Case {
+        int width;
+        bool help, docs;
+    } cases[] = {{299, false, false}, {300, false, true}, {301, true, true}};
+    for (const auto& c : cases) {
+        auto texts = TextsAtWidth(c.width);
+        EXPECT_TRUE(Has(texts, "SETUP")) << c.width;
+        EXPECT_TRUE(Has(texts, "XLOC")) << c.width;
+        EXPECT_TRUE(Has(texts, std::to_string(c.width))) << c.width;
+        EXPECT_TRUE(Has(texts, "BRIGHT")) << c.width;
+        EXPECT_TRUE(Has(texts, "1.00")) << c.width;
+        EXPECT_TRUE(Has(texts, "F2 - DONE")) << c.width;
+        EXPECT_EQ(Has(texts, "BRIGHTNESS INC - G, DEC - H"), c.help) << c.width;
+        EXPECT_EQ(Has(texts, "USE RIGHT, LEFT, UP, AND DOWN"), c.help) << c.width;
+        EXPECT_EQ(Has(texts, "MORE INFO IN DOCS"), c.docs) << c.width;
+        EXPECT_FALSE(Has(texts, "F3 - SAVE")) << c.width;
+    }
+}
+
+TEST_F(SetupScreen, SaveLineAfterAChangeAndRowsOneStepApart) {
+    auto before = TextsAtWidth(400);
+    Key(Right);
+    StartTrace();
+    d3d::DrawSetupScreen(win_);
+    std::vector<float> ys;
+    bool save = false;
+    for (const auto& line : TraceLines()) {
+        if (line.find("\"F3 - SAVE\"") != std::string::npos) save = true;
+        int colour;
+        float x, y, size;
+        if (std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &x, &y, &size) == 4 &&
+            (line.find("\"XLOC\"") != std::string::npos ||
+             line.find("\"YLOC\"") != std::string::npos))
+            ys.push_back(y);
+    }
+    EXPECT_TRUE(save);
+    ASSERT_EQ(ys.size(), 2u);
+    EXPECT_NEAR(ys[0], 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
+    EXPECT_NEAR(ys[0] - ys[1], 0.055f * 400, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// A tiny windowed program for the knob tests: prints every input event it gets and
+// presents a blue frame per pass until the quit message. With the argument "restart"
+// it starts a new copy of itself with "-rx" and ends; a copy started with "-rx" writes
+// its arguments into "restarted.txt" and ends.
+#include <cstdio>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/sprites.h"
+#include "platform/window.h"
+
+int main(int argc, char** argv) {
+    plat::SetCommandLine(argc, argv);
+    const auto& args = plat::CommandLine();
+    if (args.back() == "-rx") {
+        FILE* f = std::fopen("restarted.txt", "w");
+        if (f == nullptr) return 5;
+        for (size_t i = 1; i < args.size(); ++i) std::fprintf(f, "%s ", args[i].c_str());
+        std::fclose(f);
+        return 0;
+    }
+    if (args.size() > 1 && args[1] == "restart") {
+        if (!plat::RestartSelf("-rx")) return 6;
+        plat::ExitProcess(0);
+    }
+    if (!plat::RegisterWindowClass("ProbeWin")) return 3;
+    plat::WindowPlace place{"ProbeWin", "Probe", 0, 0, 40, 30, false};
+    plat::WindowHandle w = plat::CreatePopupWindow(place);
+    if (w == nullptr) return 4;
+    while (true) {
+        plat::Event ev;
+        while (plat::PeekEvent(ev)) {
+            switch (ev.type) {
+                case plat::EventType::KeyDown:
+                    std::printf("key %d\n", ev.key);
+                    break;
+                case plat::EventType::LeftDown:
+                    std::printf("click %d %d\n", ev.x, ev.y);
+                    break;
+                case plat::EventType::Wheel:
+                    std::printf("wheel %d\n", ev.wheel);
+                    break;
+                case plat::EventType::Quit:
+                    std::printf("quit %d\n", ev.code);
+                    return ev.code;
+                default:
+                    break;
+            }
+        }
+        plat::ClearFrame(w, 0, 0, 255);
+        plat::PresentFrame(w);
+        plat::SleepMs(20);
+    }
+}

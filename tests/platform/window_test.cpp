@@ -1,0 +1,162 @@
+// Windows, their event queue and pictures, headless (dummy video, software renderer).
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+
+#include "platform/images.h"
+#include "platform/process.h"
+#include "platform/sprites.h"
+#include "testenv.h"
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("COCKPIT_HEADLESS", "1", 1);
+        ASSERT_TRUE(plat::RegisterWindowClass("WinTest"));
+    }
+    plat::WindowHandle Make(const char* cls, int w = 64, int h = 48) {
+        plat::WindowPlace place;
+        place.className = cls;
+        place.title = std::string(cls) + " title";
+        place.x = 10;
+        place.y = 20;
+        place.width = w;
+        place.height = h;
+        return plat::CreatePopupWindow(place);
+    }
+    // Waits up to 2 s for the next event.
+    bool Next(plat::Event& ev) { return plat::WaitEvent(ev, 2000); }
+};
+
+TEST_F(WindowTest, UnregisteredClassMakesNoWindow) {
+    EXPECT_EQ(Make("NeverRegistered"), nullptr);
+}
+
+TEST_F(WindowTest, PlaceSizeAndSoftwareRenderer) {
+    plat::WindowHandle w = Make("WinTest", 120, 90);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(plat::RendererName(w), "software");
+    plat::WindowRect r = plat::GetWindowRect(w);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.width, 120);
+    EXPECT_EQ(r.height, 90);
+    plat::MoveWindow(w, 33, 44);
+    plat::ResizeWindow(w, 100, 80);
+    r = plat::GetWindowRect(w);
+    EXPECT_EQ(r.x, 33);
+    EXPECT_EQ(r.y, 44);
+    EXPECT_EQ(r.width, 100);
+    EXPECT_EQ(r.height, 80);
+    EXPECT_EQ(plat::MainWindow(), w);
+}
+
+TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
+    plat::WindowHandle w = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    std::thread t([w] {
+        plat::PostUserMessage(w, 4);
+        plat::PostQuitMessage(7);
+    });
+    t.join();
+    plat::Event ev;
+    ASSERT_TRUE(Next(ev));
+    EXPECT_EQ(ev.type, plat::EventType::User);
+    EXPECT_EQ(ev.user, 4);
+    EXPECT_EQ(ev.window, w);
+    ASSERT_TRUE(Next(ev));
+    EXPECT_EQ(ev.type, plat::EventType::Quit);
+    EXPECT_EQ(ev.code, 7);
+}
+
+TEST_F(WindowTest, CloseDestroysTheWindowByDefault) {
+    plat::WindowHandle w = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    plat::Event close;
+    close.type = plat::EventType::Close;
+    close.window = w;
+    plat::DefaultWindowProc(close);
+    plat::Event ev;
+    ASSERT_TRUE(Next(ev));
+    EXPECT_EQ(ev.type, plat::EventType::Destroy);
+    EXPECT_EQ(ev.window, w);
+}
+
+TEST_F(WindowTest, FrameReadBackShowsTheClearColour) {
+    plat::WindowHandle w = Make("WinTest", 8, 4);
+    ASSERT_NE(w, nullptr);
+    plat::ClearFrame(w, 10, 200, 30);
+    plat::Image img;
+    ASSERT_TRUE(plat::ReadFrame(w, img));
+    ASSERT_EQ(img.width, 8);
+    ASSERT_EQ(img.height, 4);
+    EXPECT_EQ(img.rgba[0], 10);
+    EXPECT_EQ(img.rgba[1], 200);
+    EXPECT_EQ(img.rgba[2], 30);
+    EXPECT_EQ(img.rgba[3], 255);
+}
+
+TEST_F(WindowTest, ImagesRoundTripThroughPngAndRejectGarbage) {
+    testenv::TempDir dir;
+    plat::Image img;
+    img.width = 3;
+    img.height = 2;
+    for (int i = 0; i < 6; ++i)
+        img.rgba.insert(img.rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), 7, uint8_t(100 + i)});
+    ASSERT_TRUE(plat::SavePng(img, dir / "a.png"));
+    plat::Image back;
+    ASSERT_TRUE(plat::LoadImageFile(dir / "a.png", back));
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, img.rgba);
+    const uint8_t junk[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    EXPECT_FALSE(plat::DecodeImage(junk, back));
+    EXPECT_EQ(back.width, 0);
+    EXPECT_FALSE(plat::LoadImageFile(dir / "missing.png", back));
+}
+
+}  // namespace
+
+// Whole-process behaviour of the knobs: scripted input, exit-after and pictures.
+namespace {
+
+TEST(WindowKnobs, ScriptedInputExitAfterAndPicture) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt",
+                       "50 key 65\n"
+                       "60 click 3 4\n"
+                       "70 wheel 120\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "0.5"},
+                      {"COCKPIT_SHOT", dir / "shots"},
+                      {"COCKPIT_SHOT_EVERY", "2"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "key 65\n"
+              "click 3 4\n"
+              "wheel 120\n"
+              "quit 0\n");
+    plat::Image shot;
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin.png", shot));
+    EXPECT_EQ(shot.width, 40);
+    EXPECT_EQ(shot.rgba[0], 0);
+    EXPECT_EQ(shot.rgba[1], 0);
+    EXPECT_EQ(shot.rgba[2], 255);  // the probe clears to blue
+    EXPECT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin-000002.png", shot));
+}
+
+TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
+    testenv::TempDir dir;
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {"restart", "more"}, dir.path(), {}, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(testenv::WaitForText(dir / "restarted.txt", "restart more -rx ", 10000));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// A node's tables and stores without sockets, in a fresh folder, with the alarm
+// texts it would send collected.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logfixture.h"
+#include "runtime/bytes.h"
+#include "runtime/netnode.h"
+#include "runtime/resource.h"
+#include "runtime/sysframe.h"
+#include "runtime/transfer.h"
+#include "runtime/vartable.h"
+#include "runtime/wire.h"
+
+inline std::vector<std::string>& SentAlarms() {
+    static std::vector<std::string> alarms;
+    return alarms;
+}
+
+class NodeTables : public LogInTempDir {
+  protected:
+    void SetUp() override {
+        LogInTempDir::SetUp();
+        SentAlarms().clear();
+        rt::SetAlarmSender([](int cls, std::string_view text) {
+            SentAlarms().push_back(std::to_string(cls) + " " + std::string(text));
+        });
+        rt::RegisterSystemResource("DATAMUTEX");
+        rt::RegisterSystemResource("XMTMUTEX");
+        ASSERT_TRUE(rt::CreateTrafficLock());
+        ASSERT_EQ(rt::InitVarTable(), 289);
+        ASSERT_TRUE(rt::InitTransferStores());
+        rt::ResetNetworkForTest();
+        rt::SetConnectedForTest(false);
+    }
+    void TearDown() override {
+        rt::SetAlarmSender(nullptr);
+        LogInTempDir::TearDown();
+    }
+    bool Alarmed(const std::string& text) const {
+        for (const auto& a : SentAlarms())
+            if (a == text) return true;
+        return false;
+    }
+    static size_t Count(const std::string& hay, const std::string& needle) {
+        size_t n = 0;
+        for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+        return n;
+    }
+};
+
+// A datagram from the manager of the class and type around the payload.
+inline std::vector<uint8_t> FromManager(int32_t cls, int32_t type, std::span<const uint8_t> payload,
+                                        int32_t count = 0) {
+    rt::DatagramHeader h;
+    h.msgClass = cls;
+    h.msgType = type;
+    h.count = count;
+    h.from = 2;
+    h.to = 12;
+    return rt::BuildDatagram(h, payload);
+}
+
+// Update items written by hand: index and raw value bytes.
+struct RawItems {
+    std::vector<uint8_t> bytes;
+    int count = 0;
+    RawItems& Int(int32_t index, int32_t v) { return Raw(index, &v, 4); }
+    RawItems& Real(int32_t index, double v) { return Raw(index, &v, 8); }
+    RawItems& Raw(int32_t index, const void* v, size_t n) {
+        size_t at = bytes.size();
+        bytes.resize(at + 4 + n);
+        rt::StoreLE(bytes.data() + at, index);
+        std::memcpy(bytes.data() + at + 4, v, n);
+        ++count;
+        return *this;
+    }
+    std::vector<uint8_t> Datagram(int countOverride = -1) const {
+        return FromManager(rt::kClassData, rt::kMsgUpdate, bytes,
+                           countOverride >= 0 ? countOverride : count);
+    }
+};

@@ -1,0 +1,120 @@
+// artgen: every picture and sound, the same bytes on every run; the packs the programs
+// load hold the names they look up, in the order they rely on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "d3d/fonts.h"
+#include "d3d/resfile.h"
+#include "platform/images.h"
+#include "testenv.h"
+
+namespace {
+
+// The records point into bytes, which must outlive them.
+std::vector<d3d::ResRecord> Records(const std::string& bytes) {
+    std::vector<d3d::ResRecord> recs;
+    std::string error;
+    EXPECT_TRUE(d3d::ParseResFile({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                  recs, error))
+        << error;
+    return recs;
+}
+
+TEST(Artgen, SameBytesOnEveryRun) {
+    testenv::TempDir a, b;
+    ASSERT_EQ(testenv::Run(ARTGEN_EXE, {"--out", a / "run"}, a.path(), {}, 60000).exitStatus, 0);
+    ASSERT_EQ(testenv::Run(ARTGEN_EXE, {"--out", b / "run"}, b.path(), {}, 60000).exitStatus, 0);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(a / "run")) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        const auto rel = std::filesystem::relative(e.path(), a / "run").string();
+        EXPECT_EQ(testenv::ReadFile(e.path().string()), testenv::ReadFile(b / ("run/" + rel)))
+            << rel;
+    }
+    EXPECT_GT(files, 400u);
+    // The build's packs were made from the same pictures.
+    for (const char* list : {"CDUData", "hlxflapw"}) {
+        const std::string bytes =
+            testenv::ReadFile(std::string(COCKPIT_RUN_DIR) +
+                              (list[0] == 'C' ? "/cdu/" : "/flipdeck/") + list + ".dat");
+        auto recs = Records(bytes);
+        ASSERT_FALSE(recs.empty());
+        EXPECT_EQ(std::string(recs[0].image.begin(), recs[0].image.end()),
+                  testenv::ReadFile(a / (list[0] == 'C' ? "run/stage/cdu/CDU.png"
+                                                        : "run/stage/white/Flaps100.png")));
+    }
+}
+
+TEST(Artgen, CduPackHoldsTheBezelsLightsAndFonts) {
+    const std::string bytes = testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat");
+    auto recs = Records(bytes);
+    std::vector<std::string> names;
+    for (const auto& r : recs) names.push_back(r.name);
+    for (const char* n : {"CDU", "CDU777", "CDUExtras", "CDUBezel", "CDUMsgs"})
+        EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    for (int e = 1; e <= 18; ++e)
+        EXPECT_NE(std::find(names.begin(), names.end(), d3d::kFontSheetNames[e]), names.end())
+            << d3d::kFontSheetNames[e];
+    // The bezel has the cdu's default window size; every picture decodes.
+    for (const auto& r : recs) {
+        plat::Image img;
+        ASSERT_TRUE(plat::DecodeImage(r.image, img)) << r.name;
+        if (r.name == "CDU") {
+            EXPECT_EQ(img.width, 790);
+            EXPECT_EQ(img.height, 1150);
+        }
+    }
+}
+
+TEST(Artgen, FlapPacksInIndexOrderInBothColours) {
+    for (const char* file : {"/flipdeck/hlxflapw.dat", "/flipdeck/hlxflapy.dat"}) {
+        const std::string bytes = testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + file);
+        auto recs = Records(bytes);
+        ASSERT_EQ(recs.size(), 190u + 3u + 18u) << file;
+        for (int c = 0; c < 38; ++c)
+            for (int f = 0; f < 5; ++f) {
+                char name[32];
+                std::snprintf(name, sizeof name, "Flaps%1d%02d.png", f + 1, c);
+                EXPECT_EQ(recs[5 * c + f].name, name);
+            }
+        EXPECT_EQ(recs[190].name, "Ground");
+        EXPECT_EQ(recs[191].name, "Combo");
+        EXPECT_EQ(recs[192].name, "Airborne");
+    }
+}
+
+TEST(Artgen, AnnunciatorChartAndSoundFiles) {
+    const std::string run = COCKPIT_RUN_DIR;
+    plat::Image lamp, cmd;
+    for (const char* b :
+         {"GrayButton.png", "GreenButton.png", "RedButton.png", "BlueButton.png",
+          "OrangeButton.png", "SiennaButton.png", "VioletButton.png", "YellowButton.png"}) {
+        ASSERT_TRUE(plat::LoadImageFile(run + "/annunciator/" + b, lamp)) << b;
+        EXPECT_EQ(lamp.width, 200);
+        EXPECT_EQ(lamp.height, 100);
+    }
+    for (const char* b :
+         {"GrayCmdButton.png", "RedCmdButton.png", "YellowCmdButton.png", "GreenCmdButton.png"}) {
+        ASSERT_TRUE(plat::LoadImageFile(run + "/annunciator/" + b, cmd)) << b;
+        EXPECT_EQ(cmd.width, 240);
+    }
+    plat::Image img;
+    ASSERT_TRUE(plat::LoadImageFile(run + "/chart/Airplane.png", img));
+    EXPECT_EQ(img.width, 200);
+    for (const char* s : {"AirportDot.png", "WaypointDot.png", "NavAidDot.png"})
+        EXPECT_TRUE(plat::LoadImageFile(run + "/chart/" + s, img)) << s;
+    for (const char* bmp : {"bcmtz.rls", "bcmtzt.rls"})
+        EXPECT_EQ(testenv::ReadFile(run + "/chart/" + bmp).substr(0, 2), "BM") << bmp;
+    for (const char* wav :
+         {"annunciator/Annun.wav", "annunciator/horn1.wav", "flipdeck/Plx2.xrm"}) {
+        const std::string bytes = testenv::ReadFile(run + "/" + wav);
+        ASSERT_GT(bytes.size(), 44u) << wav;
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF") << wav;
+        EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ") << wav;
+    }
+}
+
+}  // namespace
