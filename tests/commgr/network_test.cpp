@@ -54,6 +54,9 @@ class Network : public ::testing::Test {
     }
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
+        // The flipdeck loads its flap art from its working folder.
+        if (std::string(exe) == FLIPDECK_EXE)
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

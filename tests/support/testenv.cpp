@@ -37,6 +37,16 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(toDir, ec);
+    std::filesystem::copy(fromDir, toDir,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    return !ec;
+}
+
 namespace {
 
 int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,

@@ -23,6 +23,9 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
+// Copies the files of one folder into another (made when missing): a program's
+// artwork from its run folder into a test's working folder.
+bool CopyFiles(const std::string& fromDir, const std::string& toDir);
 
 struct Env {
     std::vector<std::pair<std::string, std::string>> vars;  // set (empty value: unset)
