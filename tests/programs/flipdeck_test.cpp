@@ -99,6 +99,42 @@ TEST_F(Flipdeck, MissingOrIncompleteArtEndsWithItsCodes) {
     }
 }
 
+TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
+    testenv::TempDir a;
+    Prepare(a);
+    plat::MakeDirectories(root_ / "OrbenaConfigs");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg", "winx 10\nwiny 15\n");
+    // F2 enters setup mode, two right arrows and one up move it, F3 saves, F2 leaves.
+    testenv::WriteFile(a / "input.txt",
+                       "3000 key 113\n3100 key 39\n3200 key 39\n3300 key 38\n"
+                       "3400 key 65\n3500 key 114\n3600 key 113\n");
+    testenv::Env env = Env("6");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string cfg = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
+    EXPECT_NE(cfg.find("winx 20\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("winy 10\n"), std::string::npos) << cfg;
+    const std::string trace = testenv::ReadFile(a / "trace.txt");
+    for (const char* text : {"\"XLOC\"", "\"HEIGHT\"", "\"TO INCREASE WINDOW WIDTH - W\"",
+                             "\"F3 - SAVE\"", "\"MORE INFO IN DOCS\""})
+        EXPECT_NE(trace.find(text), std::string::npos) << text;
+    EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
+}
+
+TEST_F(Flipdeck, EscEndsTheProgram) {
+    testenv::TempDir a;
+    Prepare(a);
+    testenv::WriteFile(a / "input.txt", "3000 key 27\n");
+    testenv::Env env = Env("30");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
 // ---- whole program with the manager playing traffic ----
 
 // One frame of a window as the draw trace tells it.
