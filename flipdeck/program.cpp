@@ -87,10 +87,10 @@ void NormalKey(d3d::DisplayWindow& window, int vk) {
     if (vk == plat::vk::F2) d3d::EnterSetupMode(window);
 }
 
-void SetupKeyOfFlipdeck(d3d::DisplayWindow& window, int vk) {
+void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
     WindowPlace place{window.x, window.y, window.width, window.height};
     d3d::SetupState& setup = d3d::Setup();
-    switch (FlipdeckSetupKey(place, vk)) {
+    switch (SetupPlaceKey(place, vk)) {
         case SetupKeyResult::Moved:
             window.x = place.x;
             window.y = place.y;
@@ -154,9 +154,27 @@ int FindBackground(const char* name, const char* complaint) {
     return index;
 }
 
+// The main window ("Flipdeck Main") and, with two windows, the second (" "), at their
+// configured places; a class that cannot be registered ends the program with 112.
+bool CreateFlipdeckWindows(const rt::ProgramIdentity& identity) {
+    for (int w = 0; w < g.windows; ++w) {
+        const WindowSettings& s = g.settings.window[w];
+        d3d::DisplayWindow& window = g.window[w];
+        window.x = s.x;
+        window.y = s.y;
+        window.width = s.width;
+        window.height = s.height;
+        window.bezel = s.bezel ? 1 : 0;
+        rt::CopyText(window.configName, s.configName);
+    }
+    if (!d3d::CreateDisplayWindow(g.window[kMainWindow], identity.windowClass, "Flipdeck Main"))
+        return false;
+    return g.windows == 1 || d3d::CreateDisplayWindow(g.window[kSecondWindow], "TitleWin", " ");
+}
+
 // The render loop until the quit message; returns its code.
 int RenderLoop() {
-    const d3d::WindowKeyHandlers handlers{&NormalKey, &SetupKeyOfFlipdeck};
+    const d3d::WindowKeyHandlers handlers{&NormalKey, &FlipdeckSetupKey};
     int passes = 0;
     for (;;) {
         plat::Event ev;
@@ -212,20 +230,7 @@ int RunFlipdeck(int argc, char** argv) {
     rt::StartConsole();
 
     g.windows = g.settings.twoWindows ? 2 : 1;
-    for (int w = 0; w < g.windows; ++w) {
-        const WindowSettings& s = g.settings.window[w];
-        d3d::DisplayWindow& window = g.window[w];
-        window.x = s.x;
-        window.y = s.y;
-        window.width = s.width;
-        window.height = s.height;
-        window.bezel = s.bezel ? 1 : 0;
-        rt::CopyText(window.configName, s.configName);
-    }
-    if (!d3d::CreateDisplayWindow(g.window[kMainWindow], identity.windowClass, "Flipdeck Main"))
-        return 0;
-    if (g.windows == 2 && !d3d::CreateDisplayWindow(g.window[kSecondWindow], "TitleWin", " "))
-        return 0;
+    if (!CreateFlipdeckWindows(identity)) return 0;
 
     plat::SleepMs(1000);
     Status(20, "Starting Flipdeck");

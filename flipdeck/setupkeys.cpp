@@ -7,7 +7,7 @@ constexpr int kStep = 5;
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kF3 = 114;
 }  // namespace
 
-SetupKeyResult FlipdeckSetupKey(WindowPlace& p, int key) {
+SetupKeyResult SetupPlaceKey(WindowPlace& p, int key) {
     switch (key) {
         case kLeft:
             p.x -= kStep;

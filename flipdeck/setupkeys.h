@@ -10,6 +10,6 @@ struct WindowPlace {
 enum class SetupKeyResult { None, Moved, Resized, Save };
 
 // Applies the key to the place; the caller moves or resizes the window, or saves.
-SetupKeyResult FlipdeckSetupKey(WindowPlace& place, int key);
+SetupKeyResult SetupPlaceKey(WindowPlace& place, int key);
 
 }  // namespace flip

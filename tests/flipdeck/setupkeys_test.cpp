@@ -28,7 +28,7 @@ TEST(FlipdeckSetupKeys, MoveAndSizeByFivePixels) {
     };
     for (const Case& c : cases) {
         flip::WindowPlace p{100, 200, 1000, 800};
-        EXPECT_EQ(flip::FlipdeckSetupKey(p, c.key), c.result) << c.key;
+        EXPECT_EQ(flip::SetupPlaceKey(p, c.key), c.result) << c.key;
         EXPECT_EQ(p.x, c.after.x) << c.key;
         EXPECT_EQ(p.y, c.after.y) << c.key;
         EXPECT_EQ(p.width, c.after.width) << c.key;
