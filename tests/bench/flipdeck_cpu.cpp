@@ -2,9 +2,13 @@
 // plays changing traffic. Prints the share of one core over the measured seconds and the
 // frame rate of a second run with the draw trace.
 //
-//   flipdeck_cpu_bench [--seconds N] [--two]
+//   flipdeck_cpu_bench [--seconds N] [--warmup N] [--two]
+//
+// The frame pacing starts at 15 ms a frame and adds 1 ms a second while the rate is
+// above 22, so the measurement begins after a warm-up (default 30 s).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +63,7 @@ struct Run {
     std::unique_ptr<testenv::Child> mgr, deck;
     int deckPid = -1;
 
-    bool Start(bool two, int seconds, bool trace) {
+    bool Start(bool two, int seconds, int warmup, bool trace) {
         plat::MakeDirectories(root / "OrbenaConfigs");
         testenv::WriteFile(
             root / "OrbenaConfigs/hlxsplitflap1.cfg",
@@ -67,7 +71,7 @@ struct Run {
         if (!testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", work.path()))
             return false;
         testenv::WriteFile(work / "scenario.txt", kScenario);
-        const std::string exitAfter = std::to_string(seconds + 20);
+        const std::string exitAfter = std::to_string(warmup + seconds + 20);
         testenv::Env env{{{"COCKPIT_ROOT", root.path()},
                           {"COCKPIT_HEADLESS", "1"},
                           {"COCKPIT_EXIT_AFTER", exitAfter}}};
@@ -87,7 +91,8 @@ struct Run {
             std::fprintf(stderr, "flipdeck_cpu_bench: the flipdeck did not connect\n");
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));  // the first rows turn in
+        std::fprintf(stderr, "warming up %d s ...\n", warmup);
+        std::this_thread::sleep_for(std::chrono::seconds(warmup));
         return true;
     }
 };
@@ -95,17 +100,19 @@ struct Run {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 30;
+    int seconds = 30, warmup = 30;
     bool two = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::atoi(argv[++i]);
+        } else if (a == "--warmup" && i + 1 < argc) {
+            warmup = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--two") {
             two = true;
         } else {
             std::fprintf(a == "--help" ? stdout : stderr,
-                         "usage: flipdeck_cpu_bench [--seconds N] [--two]\n"
+                         "usage: flipdeck_cpu_bench [--seconds N] [--warmup N] [--two]\n"
                          "  CPU share of one core of a headless flipdeck with changing traffic\n"
                          "  (manager on the loopback network, port 9019), and its frame rate.\n");
             return a == "--help" ? 0 : 2;
@@ -114,10 +121,9 @@ int main(int argc, char** argv) {
     if (seconds < 5) seconds = 5;
     const char* what = two ? "two windows" : "one window";
 
-    double share = 0.0;
     {
         Run run;
-        if (!run.Start(two, seconds, false)) return 1;
+        if (!run.Start(two, seconds, warmup, false)) return 1;
         std::fprintf(stderr, "measuring %d s ...\n", seconds);
         const double c0 = CpuSeconds(run.deckPid);
         const auto t0 = std::chrono::steady_clock::now();
@@ -125,13 +131,13 @@ int main(int argc, char** argv) {
         const double c1 = CpuSeconds(run.deckPid);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        share = 100.0 * (c1 - c0) / wall;
-        std::printf("flipdeck (%s): %.2f s CPU in %.1f s: %.1f %% of one core\n", what, c1 - c0,
-                    wall, share);
+        const double share = 100.0 * (c1 - c0) / wall;
+        std::printf("flipdeck (%s): %.2f s CPU in %.1f s after %d s: %.1f %% of one core\n", what,
+                    c1 - c0, wall, warmup, share);
     }
     {
         Run run;
-        if (!run.Start(two, 10, true)) return 1;
+        if (!run.Start(two, 10, warmup, true)) return 1;
         const size_t f0 = CountFrames(run.work / "trace.txt");
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const size_t f1 = CountFrames(run.work / "trace.txt");
