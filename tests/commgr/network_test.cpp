@@ -54,6 +54,7 @@ class Network : public ::testing::Test {
     }
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
+        testenv::InstallDemoWorld(dir);  // the navigation database of the cdu and the chart
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

@@ -37,6 +37,15 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+std::string DemoWorldDir() {
+    return COCKPIT_DEMO_WORLD;
+}
+
+void InstallDemoWorld(const std::string& dir) {
+    for (const char* name : {"HlxData.dat", "Runways.dat"})
+        WriteFile(dir + "/" + name, ReadFile(DemoWorldDir() + "/" + name));
+}
+
 namespace {
 
 int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
