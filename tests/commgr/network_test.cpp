@@ -54,6 +54,7 @@ class Network : public ::testing::Test {
     }
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
+        testenv::InstallDemoWorld(dir);  // the navigation database of the cdu and the chart
         // The flipdeck loads its flap art from its working folder.
         if (std::string(exe) == FLIPDECK_EXE)
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", dir);

@@ -28,6 +28,7 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
                  {CDU_EXE, FLIPDECK_EXE, "HlxCDUR.log"}};
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
+        for (const auto* d : {&a, &b, &c}) testenv::InstallDemoWorld(d->path());
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));
@@ -45,6 +46,7 @@ TEST_F(Startup, ReloadFlagOnlyForTheSingleArgument) {
         std::vector<std::string> args;
         bool reload;
     } cases[] = {{{"-rx"}, true}, {{"-RX"}, false}, {{"-rx", "more"}, false}, {{}, false}};
+    testenv::InstallDemoWorld(work_.path());
     for (const auto& c : cases) {
         auto r = testenv::Run(CDU_EXE, c.args, work_.path(), Env());
         ASSERT_EQ(r.exitStatus, 0);
@@ -70,6 +72,7 @@ TEST_F(Startup, RetiredKeywordEndsThroughTheFatalExit) {
                  {CHART_LEFT_EXE, "HlxMapsLeft.cfg", "MAPS_LEFT.log", 50, "MAPS L: Error Exit"}};
     for (const auto& c : cases) {
         testenv::TempDir dir;
+        testenv::InstallDemoWorld(dir.path());
         testenv::WriteFile(dir / c.cfg, "winx 10\nstby on\n");
         auto r = testenv::Run(c.exe, {}, dir.path(), Env("5"));
         EXPECT_EQ(r.exitStatus, c.code) << c.exe;
@@ -84,6 +87,7 @@ TEST_F(Startup, RetiredKeywordEndsThroughTheFatalExit) {
 }
 
 TEST_F(Startup, StopSignalEndsCleanly) {
+    testenv::InstallDemoWorld(work_.path());
     testenv::Child chart(CHART_EXE, {}, work_.path(), Env("30"));
     ASSERT_TRUE(testenv::WaitForText(work_ / "MAPS_RIGHT.log", "Starting Chart", 10000));
     ::kill(chart.pid(), SIGTERM);

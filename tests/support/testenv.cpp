@@ -45,6 +45,14 @@ bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
                               std::filesystem::copy_options::overwrite_existing,
                           ec);
     return !ec;
+
+std::string DemoWorldDir() {
+    return COCKPIT_DEMO_WORLD;
+}
+
+void InstallDemoWorld(const std::string& dir) {
+    for (const char* name : {"HlxData.dat", "Runways.dat"})
+        WriteFile(dir + "/" + name, ReadFile(DemoWorldDir() + "/" + name));
 }
 
 namespace {

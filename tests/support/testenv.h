@@ -60,6 +60,11 @@ class Child {
     int status_ = -2;
 };
 
+// The navigation database of the demonstration world ("HlxData.dat", "Runways.dat"),
+// built by tools/navdb; copied into a program's working folder.
+std::string DemoWorldDir();
+void InstallDemoWorld(const std::string& dir);
+
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
 
