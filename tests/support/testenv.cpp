@@ -45,6 +45,7 @@ bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
                               std::filesystem::copy_options::overwrite_existing,
                           ec);
     return !ec;
+}
 
 std::string DemoWorldDir() {
     return COCKPIT_DEMO_WORLD;
