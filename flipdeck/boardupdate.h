@@ -7,11 +7,12 @@
 
 #include "flipdeck/board.h"
 #include "runtime/traffic.h"
+#include "runtime/vartable.h"
 
 namespace flip {
 
-constexpr int kAirborneList = 262;
-constexpr int kGroundList = 263;
+constexpr int kAirborneList = rt::kTrafficAirborne;  // 262
+constexpr int kGroundList = rt::kTrafficGround;      // 263
 
 // The boards of the program: the main window's and, with two windows, the second's.
 struct Boards {

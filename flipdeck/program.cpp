@@ -1,5 +1,6 @@
 #include "flipdeck/program.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
