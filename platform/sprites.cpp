@@ -16,6 +16,25 @@ Uint8 Channel(float c) {
     return static_cast<Uint8>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// True when no pixel of the image is even partly transparent.
+bool Opaque(SDL_Surface* surf) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(surf->format->format)) return SDL_HasColorKey(surf) == SDL_FALSE;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) return false;
+    bool opaque = SDL_LockSurface(rgba) == 0;
+    for (int y = 0; opaque && y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return opaque;
+}
+
 bool Usable(WindowHandle window) {
     return window != nullptr && !window->destroyed && window->renderer != nullptr;
 }
@@ -36,11 +55,12 @@ TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageB
     if (surf == nullptr) return nullptr;
     SDL_Texture* sdl = SDL_CreateTextureFromSurface(window->renderer, surf);
     const int w = surf->w, h = surf->h;
+    const bool opaque = sdl != nullptr && Opaque(surf);
     SDL_FreeSurface(surf);
     if (sdl == nullptr) return nullptr;
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
-    auto* t = new Texture{sdl, window, w, h};
+    auto* t = new Texture{sdl, window, w, h, opaque};
     window->textures.push_back(t);
     return t;
 }
@@ -78,7 +98,12 @@ void DrawQuad(WindowHandle window, TextureHandle texture, const std::array<QuadC
         for (auto& vertex : v) vertex.color = c;
         SDL_RenderGeometry(window->renderer, texture->sdl, v, 4, kIndices, 6);
     };
+    // An opaque image drawn at full alpha covers what lies below it exactly as the blend
+    // would; without the blend the software renderer draws it about twice as fast.
+    const bool cover = texture->opaque && Channel(colour[3]) == 255;
+    if (cover) SDL_SetTextureBlendMode(texture->sdl, SDL_BLENDMODE_NONE);
     draw(colour[0], colour[1], colour[2]);
+    if (cover) SDL_SetTextureBlendMode(texture->sdl, SDL_BLENDMODE_BLEND);
     // A modulation above 1 brightens: the part above 1 is added in a second pass.
     const float er = colour[0] - 1.0f, eg = colour[1] - 1.0f, eb = colour[2] - 1.0f;
     if (er > 0.0f || eg > 0.0f || eb > 0.0f) {

@@ -16,6 +16,7 @@ struct Texture {
     SDL_Texture* sdl = nullptr;
     Window* owner = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;  // every pixel of the image has full alpha
 };
 
 struct StatusLine {

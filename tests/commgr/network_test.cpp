@@ -57,6 +57,9 @@ class Network : public ::testing::Test {
         plat::MakeDirectories(dir);
         testenv::InstallDemoWorld(dir);  // the navigation database of the cdu and the chart
         if (std::string(exe) == CDU_EXE) testenv::InstallCduFiles(dir);
+        // The flipdeck loads its flap art from its working folder.
+        if (std::string(exe) == FLIPDECK_EXE)
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

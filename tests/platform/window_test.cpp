@@ -101,6 +101,42 @@ TEST_F(WindowTest, FrameReadBackShowsTheClearColour) {
     EXPECT_EQ(img.rgba[3], 255);
 }
 
+// An opaque image covers the frame with its own pixels, a translucent one is blended
+// over it, and a modulation with alpha below 1 blends the opaque one too.
+TEST_F(WindowTest, OpaqueAndTranslucentImagesOverTheFrame) {
+    testenv::TempDir dir;
+    plat::WindowHandle w = Make("WinTest", 4, 4);
+    ASSERT_NE(w, nullptr);
+    auto texture = [&](uint8_t alpha) {
+        plat::Image img;
+        img.width = img.height = 4;
+        for (int i = 0; i < 16; ++i) img.rgba.insert(img.rgba.end(), {200, 100, 50, alpha});
+        const std::string path = dir / ("t" + std::to_string(alpha) + ".png");
+        EXPECT_TRUE(plat::SavePng(img, path));
+        const std::string bytes = testenv::ReadFile(path);
+        return plat::CreateTexture(
+            w, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    };
+    const std::array<plat::QuadCorner, 4> whole{
+        {{0, 0, 0, 0}, {4, 0, 1, 0}, {4, 4, 1, 1}, {0, 4, 0, 1}}};
+    struct Case {
+        uint8_t imageAlpha;
+        float alpha;
+        uint8_t red;  // over a frame cleared to red 0
+    } cases[] = {{255, 1.0f, 200}, {128, 1.0f, 100}, {255, 0.5f, 100}};
+    for (const Case& c : cases) {
+        plat::TextureHandle t = texture(c.imageAlpha);
+        ASSERT_NE(t, nullptr);
+        plat::ClearFrame(w, 0, 0, 0);
+        plat::DrawQuad(w, t, whole, {1.0f, 1.0f, 1.0f, c.alpha});
+        plat::Image frame;
+        ASSERT_TRUE(plat::ReadFrame(w, frame));
+        EXPECT_NEAR(frame.rgba[4 * 5], c.red, 1) << int(c.imageAlpha) << " " << c.alpha;
+        EXPECT_EQ(frame.rgba[4 * 5 + 3], 255);
+        plat::DestroyTexture(t);
+    }
+}
+
 TEST_F(WindowTest, ImagesRoundTripThroughPngAndRejectGarbage) {
     testenv::TempDir dir;
     plat::Image img;

@@ -31,7 +31,7 @@ TEST_F(NavData, MissingDatabaseEndsTheProgram) {
 TEST_F(NavData, ChartLoadsTheDemoWorldAndStartsItsManagers) {
     testenv::InstallDemoWorld(work_.path());
     testenv::WriteFile(work_ / "NavUpdates.txt", "ADD, NEWVR, 39.0, -104.5, VOR, 11500\n");
-    auto r = testenv::Run(CHART_EXE, {}, work_.path(), Env("6.5"));
+    auto r = testenv::Run(CHART_EXE, {}, work_.path(), Env("7.5"));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::string log = testenv::ReadFile(work_ / "MAPS_RIGHT.log");
     for (const char* line : {"62 NavAids loaded (b).\n", "37 Waypoints loaded\n",

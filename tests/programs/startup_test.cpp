@@ -29,6 +29,9 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
         for (const auto* d : {&a, &b, &c}) testenv::InstallCduFiles(d->path());
+        // The flipdeck's flap art, so that it keeps running.
+        for (const auto* d : {&a, &b, &c})
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", d->path());
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));

@@ -37,15 +37,6 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-std::string DemoWorldDir() {
-    return COCKPIT_DEMO_WORLD;
-}
-
-void InstallDemoWorld(const std::string& dir) {
-    for (const char* name : {"HlxData.dat", "Runways.dat"})
-        WriteFile(dir + "/" + name, ReadFile(DemoWorldDir() + "/" + name));
-}
-
 bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
     std::error_code ec;
     std::filesystem::create_directories(toDir, ec);
@@ -54,6 +45,15 @@ bool CopyFiles(const std::string& fromDir, const std::string& toDir) {
                               std::filesystem::copy_options::overwrite_existing,
                           ec);
     return !ec;
+}
+
+std::string DemoWorldDir() {
+    return COCKPIT_DEMO_WORLD;
+}
+
+void InstallDemoWorld(const std::string& dir) {
+    for (const char* name : {"HlxData.dat", "Runways.dat"})
+        WriteFile(dir + "/" + name, ReadFile(DemoWorldDir() + "/" + name));
 }
 
 void InstallCduFiles(const std::string& dir) {

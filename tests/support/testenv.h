@@ -24,6 +24,9 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
+// Copies the files of one folder into another (made when missing): a program's
+// artwork from its run folder into a test's working folder.
+bool CopyFiles(const std::string& fromDir, const std::string& toDir);
 
 struct Env {
     std::vector<std::pair<std::string, std::string>> vars;  // set (empty value: unset)
@@ -62,9 +65,6 @@ class Child {
 // built by tools/navdb; copied into a program's working folder.
 std::string DemoWorldDir();
 void InstallDemoWorld(const std::string& dir);
-// Copies the files of one folder into another (made when missing): a program's
-// artwork from its run folder into a test's working folder.
-bool CopyFiles(const std::string& fromDir, const std::string& toDir);
 // What the cdu reads from its working folder: the demonstration world's navigation
 // data and the cdu's artwork.
 void InstallCduFiles(const std::string& dir);

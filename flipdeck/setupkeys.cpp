@@ -1,0 +1,43 @@
+#include "flipdeck/setupkeys.h"
+
+namespace flip {
+
+namespace {
+constexpr int kStep = 5;
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kF3 = 114;
+}  // namespace
+
+SetupKeyResult SetupPlaceKey(WindowPlace& p, int key) {
+    switch (key) {
+        case kLeft:
+            p.x -= kStep;
+            return SetupKeyResult::Moved;
+        case kUp:
+            p.y -= kStep;
+            return SetupKeyResult::Moved;
+        case kRight:
+            p.x += kStep;
+            return SetupKeyResult::Moved;
+        case kDown:
+            p.y += kStep;
+            return SetupKeyResult::Moved;
+        case 'N':
+            p.width -= kStep;
+            return SetupKeyResult::Resized;
+        case 'W':
+            p.width += kStep;
+            return SetupKeyResult::Resized;
+        case 'S':
+            p.height -= kStep;
+            return SetupKeyResult::Resized;
+        case 'T':
+            p.height += kStep;
+            return SetupKeyResult::Resized;
+        case kF3:
+            return SetupKeyResult::Save;
+        default:
+            return SetupKeyResult::None;
+    }
+}
+
+}  // namespace flip

@@ -1,0 +1,39 @@
+#include "flipdeck/setupkeys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using flip::SetupKeyResult;
+
+TEST(FlipdeckSetupKeys, MoveAndSizeByFivePixels) {
+    struct Case {
+        int key;
+        SetupKeyResult result;
+        flip::WindowPlace after;
+    };
+    const Case cases[] = {
+        {37, SetupKeyResult::Moved, {95, 200, 1000, 800}},
+        {38, SetupKeyResult::Moved, {100, 195, 1000, 800}},
+        {39, SetupKeyResult::Moved, {105, 200, 1000, 800}},
+        {40, SetupKeyResult::Moved, {100, 205, 1000, 800}},
+        {'N', SetupKeyResult::Resized, {100, 200, 995, 800}},
+        {'W', SetupKeyResult::Resized, {100, 200, 1005, 800}},
+        {'S', SetupKeyResult::Resized, {100, 200, 1000, 795}},
+        {'T', SetupKeyResult::Resized, {100, 200, 1000, 805}},
+        {114, SetupKeyResult::Save, {100, 200, 1000, 800}},
+        {'A', SetupKeyResult::None, {100, 200, 1000, 800}},  // no step keys or brightness
+        {'5', SetupKeyResult::None, {100, 200, 1000, 800}},
+        {107, SetupKeyResult::None, {100, 200, 1000, 800}},
+    };
+    for (const Case& c : cases) {
+        flip::WindowPlace p{100, 200, 1000, 800};
+        EXPECT_EQ(flip::SetupPlaceKey(p, c.key), c.result) << c.key;
+        EXPECT_EQ(p.x, c.after.x) << c.key;
+        EXPECT_EQ(p.y, c.after.y) << c.key;
+        EXPECT_EQ(p.width, c.after.width) << c.key;
+        EXPECT_EQ(p.height, c.after.height) << c.key;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// The flipdeck as a real child process, headless.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "testenv.h"
+
+namespace {
+
+const std::string kArt = std::string(COCKPIT_RUN_DIR) + "/flipdeck";
+
+class Flipdeck : public ::testing::Test {
+  protected:
+    testenv::Env Env(const char* exitAfter = "0.5") const {
+        return {{{"COCKPIT_ROOT", root_.path()},
+                 {"COCKPIT_HEADLESS", "1"},
+                 {"COCKPIT_EXIT_AFTER", exitAfter}}};
+    }
+    // A working folder with the flap art.
+    void Prepare(const testenv::TempDir& dir) const {
+        ASSERT_TRUE(testenv::CopyFiles(kArt, dir.path()));
+    }
+    std::string Log(const testenv::TempDir& dir) const {
+        return testenv::ReadFile(dir / "HlxFlipdeck.log");
+    }
+    testenv::TempDir root_;
+};
+
+TEST_F(Flipdeck, ASecondCopyOfAnInstanceIsRefusedWhileTheSecondInstanceRuns) {
+    testenv::TempDir a, b, c;
+    Prepare(a);
+    Prepare(c);
+    testenv::Child first(FLIPDECK_EXE, {}, a.path(), Env("20"));
+    ASSERT_TRUE(testenv::WaitForText(a / "HlxFlipdeck.log", "Parameter File has been read", 10000));
+    const auto copy = testenv::Run(FLIPDECK_EXE, {}, b.path(), Env("20"));
+    EXPECT_EQ(copy.exitStatus, 222);
+    EXPECT_NE(copy.err.find("This program is already running."), std::string::npos);
+
+    testenv::WriteFile(c / "SecondProg.txt", "");
+    testenv::Child second(FLIPDECK_EXE, {}, c.path(), Env("20"));
+    ASSERT_TRUE(testenv::WaitForText(c / "HlxFlipdeck.log", "Textures Loaded", 15000));
+    EXPECT_EQ(second.Wait(300), -1) << "the second instance runs beside the first";
+    EXPECT_EQ(first.Wait(0), -1);
+}
+
+TEST_F(Flipdeck, ReadsTheConfigurationOfItsInstanceAndEndsWithTen) {
+    testenv::TempDir a;
+    testenv::WriteFile(a / "SecondProg.txt", "");
+    testenv::WriteFile(a / "hlxsplitflap3.cfg", "stby yes\n");
+    testenv::WriteFile(a / "hlxsplitflap1.cfg", "winx 5\n");
+    const auto r = testenv::Run(FLIPDECK_EXE, {}, a.path(), Env());
+    EXPECT_EQ(r.exitStatus, 10);
+    EXPECT_NE(Log(a).find("Error in parameter file, exiting\n"), std::string::npos);
+}
+
+TEST_F(Flipdeck, StartsAndLogsItsPaths) {
+    testenv::TempDir a;
+    Prepare(a);
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), Env());
+    EXPECT_EQ(r.exitStatus, 0);
+    const std::string log = Log(a);
+    for (const char* line : {"Parameter File has been read\n", "P1 -> ", "FilePath: -><-\n",
+                             "ReadResFile() - hlxflapw.dat\n", "Startup (20,80): Textures Loaded\n",
+                             "Startup (20,60): Comms Started\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(Flipdeck, MissingOrIncompleteArtEndsWithItsCodes) {
+    struct Case {
+        const char* config;
+        const char* file;  // the one art file in the folder, or ""
+        bool empty;        // that file empty
+        int exitCode;
+        const char* stderrText;
+    };
+    const Case cases[] = {
+        {"", "", false, 847, "exit code 847"},
+        {"flapcolor yellow\n", "hlxflapw.dat", false, 846, "exit code 846"},
+        {"flapcolor yellow\ntwoflaps yes\n", "hlxflapy.dat", false, 848, "exit code 848"},
+        {"", "hlxflapw.dat", true, 100, "Unable to get GroundIndex"},
+    };
+    for (const Case& c : cases) {
+        testenv::TempDir a;
+        if (*c.file)
+            testenv::WriteFile(a / c.file, c.empty ? "" : testenv::ReadFile(kArt + "/" + c.file));
+        testenv::WriteFile(a / "hlxsplitflap1.cfg", c.config);
+        const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), Env("1"));
+        EXPECT_EQ(r.exitStatus, c.exitCode & 0xFF) << c.config << c.file;
+        EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
+    testenv::TempDir a;
+    Prepare(a);
+    plat::MakeDirectories(root_ / "OrbenaConfigs");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg", "winx 10\nwiny 15\n");
+    // F2 enters setup mode, two right arrows and one up move it, F3 saves, F2 leaves.
+    testenv::WriteFile(a / "input.txt",
+                       "3000 key 113\n3100 key 39\n3200 key 39\n3300 key 38\n"
+                       "3400 key 65\n3500 key 114\n3600 key 113\n");
+    testenv::Env env = Env("6");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string cfg = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
+    EXPECT_NE(cfg.find("winx 20\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("winy 10\n"), std::string::npos) << cfg;
+    const std::string trace = testenv::ReadFile(a / "trace.txt");
+    for (const char* text : {"\"XLOC\"", "\"HEIGHT\"", "\"TO INCREASE WINDOW WIDTH - W\"",
+                             "\"F3 - SAVE\"", "\"MORE INFO IN DOCS\""})
+        EXPECT_NE(trace.find(text), std::string::npos) << text;
+    EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
+}
+
+TEST_F(Flipdeck, EscEndsTheProgram) {
+    testenv::TempDir a;
+    Prepare(a);
+    testenv::WriteFile(a / "input.txt", "3000 key 27\n");
+    testenv::Env env = Env("30");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// ---- whole program with the manager playing traffic ----
+
+// One frame of a window as the draw trace tells it.
+struct Frame {
+    std::vector<std::string> textures;
+    std::map<std::pair<int, int>, int> flaps;  // (y, x) -> character at rest, -1 turning
+};
+
+// The last whole frame of the window class in the trace (read from its tail).
+bool LastFrame(const std::string& trace, const std::string& windowClass, Frame& out) {
+    std::ifstream in(trace, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = size > 400000 ? size - 400000 : 0;
+    in.seekg(from);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::istringstream ss(text);
+    for (std::string line; std::getline(ss, line);) lines.push_back(line);
+    int end = -1;
+    for (int i = static_cast<int>(lines.size()) - 1; i >= 0 && end < 0; --i)
+        if (lines[i].rfind("frame ", 0) == 0 && lines[i].size() > windowClass.size() &&
+            lines[i].compare(lines[i].size() - windowClass.size() - 1, std::string::npos,
+                             " " + windowClass) == 0)
+            end = i;
+    int begin = end - 1;
+    while (begin >= 0 && lines[begin].rfind("frame ", 0) != 0) --begin;
+    if (end < 0 || begin < 0) return false;  // the frame must be whole
+    out = Frame{};
+    for (int i = begin + 1; i < end; ++i) {
+        std::istringstream l(lines[i]);
+        std::string kind, name;
+        float x = 0, y = 0;
+        l >> kind >> name >> x >> y;
+        if (kind != "sprite") continue;
+        name = name.substr(1, name.size() - 2);
+        out.textures.push_back(name);
+        int step = 0, character = 0;
+        if (std::sscanf(name.c_str(), "Flaps%1d%2d.png", &step, &character) == 2)
+            out.flaps[{static_cast<int>(y + 0.5f), static_cast<int>(x + 0.5f)}] =
+                step == 5 ? character : -1;
+    }
+    return true;
+}
+
+char FlapChar(int c) {
+    if (c < 0) return '?';
+    if (c < 10) return static_cast<char>('0' + c);
+    if (c == 10) return ' ';
+    if (c == 37) return '.';
+    return static_cast<char>('A' + c - 11);
+}
+
+// The text of row r of a field (left edge a, n flaps) on a board of w x h pixels.
+std::string FieldText(const Frame& f, int w, int h, float a, int n, int row) {
+    const int y = static_cast<int>(h - (0.24f + 0.06f * row) * h + 0.5f);
+    std::string s;
+    for (int j = 0; j < n; ++j) {
+        const int x = static_cast<int>(a * w + 0.02f * w * j + 0.5f);
+        auto it = f.flaps.find({y, x});
+        s.push_back(it == f.flaps.end() ? '#' : FlapChar(it->second));
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+struct Listed {
+    std::string callSign, phase;
+};
+
+// The rows of a board: call sign and phase of every non-empty row.
+std::vector<Listed> Rows(const Frame& f, int w, int h) {
+    std::vector<Listed> rows;
+    for (int r = 0; r < 11; ++r) {
+        Listed l{FieldText(f, w, h, 0.077f, 15, r), FieldText(f, w, h, 0.589f, 12, r)};
+        if (!l.callSign.empty()) rows.push_back(l);
+    }
+    return rows;
+}
+
+bool Shows(const std::vector<Listed>& rows, const std::vector<Listed>& want) {
+    for (const Listed& w : want) {
+        bool found = false;
+        for (const Listed& r : rows) found |= r.callSign == w.callSign && r.phase == w.phase;
+        if (!found) return false;
+    }
+    return rows.size() == want.size();
+}
+
+std::string Describe(const std::vector<Listed>& rows) {
+    std::string s;
+    for (const Listed& r : rows) s += "[" + r.callSign + " | " + r.phase + "] ";
+    return s;
+}
+
+class FlipdeckTraffic : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testenv::CopyFiles(kArt, work_.path()));
+        plat::MakeDirectories(root_ / "OrbenaConfigs");
+        // Airborne and ground traffic, delivered every 2 s; one aircraft changes its phase.
+        testenv::WriteFile(work_ / "scenario.txt",
+                           "0 every 2 traffic air 0 -101 140 UAL1532 B738 KORD G12\n"
+                           "0 every 2 traffic air 1 -102 142 swa2201 B737 KPHX G14\n"
+                           "0 every 2 traffic air 2 -103 129 GONE B737 KPHX G14\n"
+                           "0 every 2 traffic ground 0 -201 136 FFT733 A320 KLAS B3\n"
+                           "0 every 2 traffic ground 1 -202 134 DAL884 A321 KATL B4\n");
+    }
+    testenv::Env Env() const {
+        return {{{"COCKPIT_ROOT", root_.path()},
+                 {"COCKPIT_HEADLESS", "1"},
+                 {"COCKPIT_EXIT_AFTER", "90"},
+                 {"COCKPIT_NET_TIME_SCALE", "0.1"},
+                 {"COCKPIT_TRACE", work_ / "trace.txt"}}};
+    }
+    void Config(const std::string& name, const std::string& text) {
+        testenv::WriteFile(root_ / ("OrbenaConfigs/" + name + ".cfg"), text);
+    }
+    std::unique_ptr<testenv::Child> Manager() {
+        auto c = std::make_unique<testenv::Child>(
+            COMMGR_EXE, std::vector<std::string>{"--scenario", work_ / "scenario.txt"},
+            mgrDir_.path(), Env(), mgrDir_ / "out.txt");
+        EXPECT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000));
+        return c;
+    }
+    // Polls the trace until the window's last frame lists exactly the wanted rows.
+    bool WaitForRows(const std::string& windowClass, int w, int h, const std::vector<Listed>& want,
+                     const char* background, std::string& seen) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        while (std::chrono::steady_clock::now() < end) {
+            Frame f;
+            if (LastFrame(work_ / "trace.txt", windowClass, f)) {
+                const auto rows = Rows(f, w, h);
+                seen = Describe(rows);
+                bool hasBackground = !f.textures.empty() && f.textures.front() == background;
+                if (hasBackground && Shows(rows, want)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+    testenv::TempDir root_, work_, mgrDir_;
+};
+
+const std::vector<Listed> kAirborne = {{"UAL1532", "ENROUTE"}, {"SWA2201", "LANDING"}};
+const std::vector<Listed> kGround = {{"FFT733", "TAXIING"}, {"DAL884", "START UP"}};
+
+TEST_F(FlipdeckTraffic, OneWindowListsBothListsOverCombo) {
+    Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\nwidth 1000\nheight 800\n");
+    auto mgr = Manager();
+    testenv::Child deck(FLIPDECK_EXE, {}, work_.path(), Env());
+    std::vector<Listed> all = kAirborne;
+    all.insert(all.end(), kGround.begin(), kGround.end());
+    std::string seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", seen)) << seen;
+    const std::string trace = testenv::ReadFile(work_ / "trace.txt");
+    EXPECT_NE(trace.find("\"VER. 1.180215 \""), std::string::npos) << "the splash came first";
+    EXPECT_EQ(trace.find("frame 1 TitleWin"), std::string::npos) << "one window only";
+    mgr->Signal(SIGTERM);
+    EXPECT_EQ(mgr->Wait(5000), 0);
+    EXPECT_EQ(deck.Wait(10000), 0) << "the manager's shutdown order ends the flipdeck";
+}
+
+TEST_F(FlipdeckTraffic, TwoWindowsShowAirborneAndGroundApart) {
+    Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\ntwoflaps yes\nwidth 900\nheight 700\n");
+    Config("hlxsplitflap2", "flapcolor yellow\nwidth 800\nheight 600\n");
+    auto mgr = Manager();
+    testenv::Child deck(FLIPDECK_EXE, {"-rx"}, work_.path(), Env());
+    std::string seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", seen)) << seen;
+    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", seen)) << seen;
+    const std::string log = testenv::ReadFile(work_ / "HlxFlipdeck.log");
+    EXPECT_NE(log.find("ReadResFile() - hlxflapw.dat"), std::string::npos);
+    EXPECT_NE(log.find("ReadResFile() - hlxflapy.dat"), std::string::npos);
+    deck.Signal(SIGTERM);
+    EXPECT_EQ(deck.Wait(10000), 0);
+}
+
+}  // namespace
