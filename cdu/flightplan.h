@@ -29,7 +29,9 @@ struct PointCandidate {
     int kind = 0;
     int index = 0;  // in the list of its kind
     double latitude = 0.0, longitude = 0.0;
-    std::array<char, 6> ident{};
+    // The whole identifier: a 6-character private name or a 9-character navaid
+    // identifier must come back whole when the candidate is chosen.
+    std::array<char, kPointNameChars + 1> ident{};
 };
 
 // A point to insert: its identifier and position.

@@ -20,7 +20,7 @@
 
 // Airports ORIG (0 N, 0 E) and DEST (0 N, 1 E), KAAA .. KFFF along the equator, the
 // waypoint WPA (0 N, 0.5 E) and nine waypoints named NINE (latitudes 1..9), the navaid
-// VORX and the waypoint VORX (two points of one name).
+// VORX and the waypoint VORX (two points of one name), the waypoint LONGER.
 class CduFixture : public LogInTempDir {
   protected:
     void SetUp() override {
@@ -48,6 +48,7 @@ class CduFixture : public LogInTempDir {
         waypoint("WPA", 0, 0.5);
         for (int i = 1; i <= 9; ++i) waypoint("NINE", i, 0);
         waypoint("VORX", 2, 2);
+        waypoint("LONGER", 4, 4);
         rt::NavAidRec vor;
         rt::CopyText(vor.ident, "VORX");
         vor.latitude = 1;

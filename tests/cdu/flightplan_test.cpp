@@ -247,6 +247,21 @@ TEST_F(Plan, NineCandidatesOverTwoSelectPages) {
     EXPECT_EQ(Points(), (Strings{"ORIG", "NINE", "DEST"}));
 }
 
+TEST_F(Plan, AChosenPrivatePointKeepsItsWholeName) {
+    cdu::AddPrivateWayPoint("LONGER", 6, 6);
+    OriginAndDestination("ORIG", "DEST");
+    cdu::Cdu().CurrentPage = cdu::PAGE_RTE_VIA;
+    cdu::Rte().pageIndex = 1;
+    cdu::SetScratchpad("LONGER");
+    cdu::LineSelectHandler(8);
+    ASSERT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_SELECT_WAYPOINT);
+    cdu::DisplaySelectWaypointPage();
+    EXPECT_EQ(cdu::LineTextOf(2), "LONGER  PRIVATE");
+    cdu::LineSelectHandler(2);
+    EXPECT_EQ(Points(), (Strings{"ORIG", "LONGER", "DEST"}));
+    EXPECT_DOUBLE_EQ(Working().legs[1].latitude, 6.0);
+}
+
 TEST_F(Plan, RteViaPagesInsertDeleteAndPage) {
     OriginAndDestination("ORIG", "DEST");
     cdu::Cdu().CurrentPage = cdu::PAGE_RTE;
