@@ -214,7 +214,9 @@ TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
 
 TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {
     Config("cdutype 777\n");
-    std::vector<std::string> s = {FunctionKey(12), "wait 600", FunctionKey(6)};
+    // Typed before any page key: only the scratchpad line shows.
+    std::vector<std::string> s = {"key 65", "key 66", "wait 600", "key 8", "key 8"};
+    Append(s, {FunctionKey(12), "wait 600", FunctionKey(6)});
     Append(s, Keys("HOME"));
     s.push_back(LineKey(1, false));
     Append(s, Keys("N47"));
@@ -224,10 +226,15 @@ TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {
     s.push_back(LineKey(2, false));  // "N47 26": no seconds, refused
     s.push_back("wait 400");
     Script(s);
-    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("7"), 30000);
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("9"), 30000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
     ASSERT_FALSE(frames.empty());
+    const Frame* typed = FirstWith(frames, "AB");
+    ASSERT_NE(typed, nullptr);
+    int texts = 0;
+    for (const auto& l : *typed) texts += l.rfind("text ", 0) == 0;
+    EXPECT_EQ(texts, 1) << "no page before the first page key";
     EXPECT_NE(FirstWith(frames, "INOP"), nullptr) << "key 12 of the 777";
     const Frame& last = frames.back();
     bool bezel777 = false;
