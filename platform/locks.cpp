@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -88,14 +89,15 @@ bool Mutex::HeldByCurrentThread() {
     return depth_ > 0 && owner_ == std::this_thread::get_id();
 }
 
-bool HoldInstanceLock(std::string_view name) {
+InstanceLock HoldInstanceLock(std::string_view name) {
     int fd = OpenLockFile("instance-" + std::string(name));
-    if (fd < 0) return false;
+    if (fd < 0) return InstanceLock::Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return taken ? InstanceLock::Taken : InstanceLock::Unavailable;
     }
-    return true;  // the descriptor stays open (and locked) until the process ends
+    return InstanceLock::Held;  // the descriptor stays open (and locked) until the process ends
 }
 
 }  // namespace plat

@@ -57,8 +57,13 @@ class MutexGuard {
 // Folder of the lock files: <drive root>/tmp/cockpit-locks-<uid>.
 std::string LockDirectory();
 
+enum class InstanceLock {
+    Held,         // this process holds it for the rest of its life
+    Taken,        // another process holds it
+    Unavailable,  // its lock file cannot be opened: nobody can tell
+};
+
 // Takes the system-wide lock of the name for the rest of the process's life.
-// False when another process holds it (or its lock file cannot be opened).
-bool HoldInstanceLock(std::string_view name);
+InstanceLock HoldInstanceLock(std::string_view name);
 
 }  // namespace plat

@@ -18,7 +18,8 @@ void ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view 
 using MessageBoxLogger = void (*)(std::string_view line);
 void SetMessageBoxLogger(MessageBoxLogger logger);
 
-// Test seam: while set, every box goes to the sink only (no dialog, no stderr).
+// While set, every box goes to the sink only (no dialog, no stderr): for tests, and for
+// readers whose complaints must not stop a start-up.
 using MessageBoxSink = std::function<void(std::string_view caption, std::string_view text)>;
 void SetMessageBoxSink(MessageBoxSink sink);
 

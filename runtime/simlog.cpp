@@ -1,5 +1,6 @@
 #include "runtime/simlog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -18,9 +19,17 @@ constexpr size_t kMaxLogPath = 399;
 
 std::mutex g_pathMutex;  // guards g_logPath only; never held while logging
 std::string g_logPath = "HLXCom.log";
-bool g_logInitialised = false;  // written and read under the log lock
-bool g_urgentMade = false;
+std::atomic<bool> g_logInitialised{false};
+std::atomic<bool> g_urgentMade{false};
 ResourceRecord g_logLock = MakeResourceRecord("LogMutex");
+std::recursive_mutex g_logLockMaking;
+
+// The log lock is registered by whichever thread logs first, exactly once. Registering
+// logs a line itself, which comes back here on the same thread and finds the lock made.
+void MakeLogLock() {
+    std::lock_guard<std::recursive_mutex> making(g_logLockMaking);
+    if (g_logLock.handle == nullptr) RegisterResource(g_logLock);
+}
 
 void SetPath(std::string path) {
     if (path.size() > kMaxLogPath) path.resize(kMaxLogPath);
@@ -47,10 +56,9 @@ void AppendLine(const std::string& path, std::string_view text) {
 }
 
 void ReportLogLockFailure(const char* text) {
-    if (g_urgentMade) return;
+    if (g_urgentMade.exchange(true)) return;
     SetSysError(kErrLogLock);
     UrgentLog(text);
-    g_urgentMade = true;
 }
 
 }  // namespace
@@ -94,8 +102,8 @@ bool SimLogInit(const char* name) {
     const std::string path = LogPath();
     RotateLog(path);
     g_logInitialised = true;
-    bool already = g_logLock.handle != nullptr;
-    if (!already) RegisterResource(g_logLock);
+    const bool already = g_logLock.handle != nullptr;
+    MakeLogLock();
     if (!GetLogMutex("SimLogInit()")) {
         ReportLogLockFailure("SimLogInit() - Can't get LogMutex\n");
         return false;
@@ -113,7 +121,7 @@ bool SimLogInit(const char* name) {
 
 void SimLog(std::string_view text) {
     if (LogPath().empty()) return;
-    if (g_logLock.handle == nullptr) RegisterResource(g_logLock);
+    MakeLogLock();
     if (!GetLogMutex("SimLog")) {
         ReportLogLockFailure("SimLog() - Can't get LogMutex\n");
         return;

@@ -39,15 +39,25 @@ bool ReloadFlag() {
 }
 
 bool CheckSingleInstance(const char* instanceName, int version, const char* lockName) {
-    plat::SetMessageBoxLogger(&LogBoxLine);
-    if (!plat::HoldInstanceLock(lockName != nullptr ? lockName : instanceName)) {
+    const plat::InstanceLock instance =
+        plat::HoldInstanceLock(lockName != nullptr ? lockName : instanceName);
+    if (instance == plat::InstanceLock::Taken) {
+        // A refused copy writes no log: the running copy owns it.
         plat::ShowMessageBox(nullptr, "This program is already running.", "Error");
         return false;
     }
+    plat::SetMessageBoxLogger(&LogBoxLine);
     std::string logName = std::string(instanceName) + ".log";
     if (logName.size() > 99) logName.resize(99);
     SimLogInit(logName.c_str());
     SimLog("Logging System Started\n");
+    if (instance == plat::InstanceLock::Unavailable) {
+        // Without the lock folder no copy can see another; start rather than refuse.
+        SimLog(
+            Format("CheckSingleInstance() - no instance lock in %s; a second copy is not "
+                   "detected\n",
+                   plat::LockDirectory().c_str()));
+    }
 
     const auto& args = plat::CommandLine();
     std::string path = args.empty() ? std::string() : args[0];

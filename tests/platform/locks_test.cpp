@@ -97,16 +97,17 @@ TEST_F(Locks, AKilledHolderDoesNotBlockTheNextTaker) {
 
 TEST_F(Locks, InstanceLockIsHeldForTheProcessLife) {
     pid_t child = ::fork();
-    if (child == 0) ::_exit(plat::HoldInstanceLock("HlxCDUR") ? 0 : 1);
+    if (child == 0) ::_exit(static_cast<int>(plat::HoldInstanceLock("HlxCDUR")));
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(plat::InstanceLock::Held));
     // That process has ended, so its lock is free again; now we hold it.
-    ASSERT_TRUE(plat::HoldInstanceLock("HlxCDUR"));
+    ASSERT_EQ(plat::HoldInstanceLock("HlxCDUR"), plat::InstanceLock::Held);
     child = ::fork();
-    if (child == 0) ::_exit(plat::HoldInstanceLock("HlxCDUR") ? 0 : 1);
+    if (child == 0) ::_exit(static_cast<int>(plat::HoldInstanceLock("HlxCDUR")));
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "a second holder must be refused";
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(plat::InstanceLock::Taken))
+        << "a second holder must be refused";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testenv.h"
@@ -39,9 +40,24 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
         EXPECT_EQ(second.exitStatus, 222) << p.first;
         EXPECT_NE(second.err.find("MessageBox [Error] This program is already running."),
                   std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(c / p.log)) << "a refused copy writes no log";
+        EXPECT_FALSE(std::filesystem::exists(c / "HLXDefault.log"));
         EXPECT_EQ(other.Wait(300), -1) << p.other << " must still run beside " << p.first;
         EXPECT_EQ(first.Wait(0), -1);
     }
+}
+
+TEST_F(Startup, WithoutALockFolderNoCopyIsTakenForASecond) {
+    // A plain file where the lock folder's parent should be: no lock file can be made.
+    // That is no second copy; the program goes on until its system-wide locks fail.
+    testenv::WriteFile(root_ / "tmp", "");
+    auto r = testenv::Run(ANNUN_EXE, {}, work_.path(), Env("0.5"));
+    EXPECT_EQ(r.exitStatus, 7765 & 0xff) << r.err;
+    EXPECT_NE(r.err.find("exit code 7765"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("already running"), std::string::npos);
+    EXPECT_NE(testenv::ReadFile(work_ / "HlxAnnunL.log")
+                  .find("CheckSingleInstance() - no instance lock in "),
+              std::string::npos);
 }
 
 TEST_F(Startup, ReloadFlagOnlyForTheSingleArgument) {
