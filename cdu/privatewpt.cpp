@@ -84,10 +84,16 @@ bool SavePrivateWayPoints(const std::string& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+bool IsPrivateName(std::string_view name) {
+    if (name.empty() || name.size() > static_cast<size_t>(kPrivateNameChars)) return false;
+    for (char c : name)
+        if (!IsDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
+    return true;
+}
+
 AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude) {
-    if (name.empty() || name.size() > static_cast<size_t>(kPrivateNameChars))
-        return AddResult::BadName;
     const std::string upper = Upper(name);
+    if (!IsPrivateName(upper)) return AddResult::BadName;
     const int existing = PrivateWayPointIndex(upper);
     if (existing < 0 && g_count == kMaxPrivateWayPoints) return AddResult::Full;
     PrivateWayPoint& w = g_table[existing >= 0 ? existing : g_count++];

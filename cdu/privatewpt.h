@@ -30,9 +30,12 @@ int LoadPrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 // Rewrites the whole file; false when it cannot be written.
 bool SavePrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 
+// 1 to 6 characters, each A-Z or 0-9: a name that the file gives back as one word.
+bool IsPrivateName(std::string_view name);
+
 enum class AddResult { Added, Replaced, Full, BadName };
 // Adds an entry, or gives an entry of the same name the new position. The name is
-// upper-cased and must have 1 to 6 characters.
+// upper-cased and must then be a private name (above).
 AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude);
 // Removes the entry; the FIX page forgets its entries.
 bool DeletePrivateWayPoint(int index);

@@ -127,6 +127,60 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
     EXPECT_EQ(Message(), "MISSING ID");
 }
 
+// The file is read as blank-separated words: a name that the FIX page saves must come back
+// as one word, and every entry written must be found again.
+TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
+    cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
+    auto enter = [](const char* pad, int key) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(key);
+    };
+    enter("N1.0", 2);
+    enter("E1.0", 3);
+    for (const char* id : {"A B", " AB", "AB ", "A.B", "A/B"}) {
+        enter(id, 1);
+        EXPECT_EQ(Message(), "INVALID ENTRY") << id;
+        EXPECT_EQ(Pad(), id) << "the refused entry stays";
+        cdu::ClearErrorPad();
+    }
+    cdu::ClearScratchpad();
+    cdu::DisplayFixPage();
+    EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "MISSING ID");
+
+    struct Saved {
+        const char* id;
+        const char* lat;
+        const char* lon;
+        double latitude, longitude;
+    } saved[] = {{"HOME", "N47 26 59.5", "W122 18 33", 47.449861, -122.309167},
+                 {"CC", "S1.5", "E2.25", -1.5, 2.25},
+                 {"RWY34L", "N0 30 00", "W0 0 36", 0.5, -0.01}};
+    for (const Saved& w : saved) {
+        enter(w.id, 1);
+        enter(w.lat, 2);
+        enter(w.lon, 3);
+        cdu::LineSelectHandler(5);
+        EXPECT_EQ(Message(), "WPT SAVED") << w.id;
+    }
+    cdu::ClearPrivateWayPoints();
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3) << testenv::ReadFile(cdu::kPrivateWayPointFile);
+    for (const Saved& w : saved) {
+        const auto p = cdu::FindPrivateWayPoint(w.id);
+        ASSERT_TRUE(p.has_value()) << w.id;
+        EXPECT_NEAR(p->latitude, w.latitude, 1e-6) << w.id;
+        EXPECT_NEAR(p->longitude, w.longitude, 1e-6) << w.id;
+    }
+
+    // The table takes no name that the file could not give back.
+    for (const char* name : {"A B", "A\tB", "A-B", "A.B", "", "SEVENCH"})
+        EXPECT_EQ(cdu::AddPrivateWayPoint(name, 1, 1), cdu::AddResult::BadName) << name;
+    EXPECT_EQ(cdu::AddPrivateWayPoint("lake2", 1, 1), cdu::AddResult::Added);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE2"), 3) << "kept upper case";
+    EXPECT_EQ(cdu::PrivateWayPointCount(), 4);
+}
+
 TEST_F(Fix, TableHoldsOneHundred) {
     for (int i = 0; i < cdu::kMaxPrivateWayPoints; ++i)
         ASSERT_EQ(cdu::AddPrivateWayPoint(rt::Format("W%d", i), 1, 1), cdu::AddResult::Added);
