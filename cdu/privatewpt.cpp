@@ -59,8 +59,8 @@ int LoadPrivateWayPoints(const std::string& path) {
                         kMaxPrivateWayPoints);
             break;
         }
-        if (name.size() > static_cast<size_t>(kPrivateNameChars) || std::fabs(la) > 90.0 ||
-            std::fabs(lo) > 180.0) {
+        if (name.size() > static_cast<size_t>(kPrivateNameChars) ||
+            std::fabs(la) > kCoordinateLimit || std::fabs(lo) > kCoordinateLimit) {
             rt::SimLogF("LoadPrivateWayPoints() - Entry %d (%.20s) left out\n", entry,
                         name.c_str());
             continue;

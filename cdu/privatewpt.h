@@ -13,6 +13,10 @@ namespace cdu {
 constexpr int kMaxPrivateWayPoints = 100;
 constexpr int kPrivateNameChars = 6;
 constexpr const char* kPrivateWayPointFile = "PrivateWayPoints.txt";
+// The FIX page takes up to 180 degrees, minutes and seconds on top, for a latitude as for
+// a longitude: a position it saves is below 181 (181.000000 at most in the file, written
+// with six decimals), and the loader takes all of them.
+constexpr double kCoordinateLimit = 181.0;
 
 struct PrivateWayPoint {
     double latitude = 0.0, longitude = 0.0;

@@ -49,18 +49,20 @@ TEST(CoordinateText, HemisphereDegreesAndMinutes) {
 TEST_F(Fix, FileOfAnyContentLoadsWhatIsValid) {
     testenv::WriteFile(cdu::kPrivateWayPointFile,
                        "home 47.5 -122.25\n  CABIN\n 46.1   -121.2 TOOLONG 1 2\nFAR 95 0\n"
-                       "LAKE 45 7 NEXT x y\nLOST 1 1\n");
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3);
+                       "OUT 181.000001 0\nWEST 0 -182\nLAKE 45 7 NEXT x y\nLOST 1 1\n");
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 4);
     EXPECT_EQ(cdu::GetPrivateWayPoint(0)->name.data(), std::string("HOME"));
     ASSERT_TRUE(cdu::FindPrivateWayPoint("CABIN").has_value());
     EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("CABIN")->longitude, -121.2);
     EXPECT_FALSE(cdu::FindPrivateWayPoint("home").has_value()) << "names are kept upper case";
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE"), 2);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("FAR"), 2) << "latitudes go to 180 as on the FIX page";
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE"), 3);
     EXPECT_EQ(cdu::PrivateWayPointIndex("LOST"), -1) << "reading stops at an unreadable entry";
     const std::string log = Log();
     EXPECT_NE(log.find("Entry 3 (TOOLONG) left out"), std::string::npos) << log;
-    EXPECT_NE(log.find("Entry 4 (FAR) left out"), std::string::npos);
-    EXPECT_NE(log.find("Entry 6 unreadable"), std::string::npos);
+    EXPECT_NE(log.find("Entry 5 (OUT) left out"), std::string::npos);
+    EXPECT_NE(log.find("Entry 6 (WEST) left out"), std::string::npos);
+    EXPECT_NE(log.find("Entry 8 unreadable"), std::string::npos);
 
     std::string big;
     for (int i = 0; i < 120; ++i) big += rt::Format("P%d 1 2\n", i);
@@ -179,6 +181,41 @@ TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
     EXPECT_EQ(cdu::AddPrivateWayPoint("lake2", 1, 1), cdu::AddResult::Added);
     EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE2"), 3) << "kept upper case";
     EXPECT_EQ(cdu::PrivateWayPointCount(), 4);
+}
+
+// Latitudes take the same limit as longitudes on the FIX page: 180 degrees, with minutes
+// and seconds on top. Every position saved there is loaded at the next start.
+TEST_F(Fix, EveryPositionTheFixPageSavesIsLoadedAgain) {
+    cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
+    auto enter = [](const char* pad, int key) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(key);
+    };
+    struct Saved {
+        const char* id;
+        const char* lat;
+        const char* lon;
+        double latitude, longitude;
+    } saved[] = {{"FAR", "N95.0", "E0.0", 95.0, 0.0},
+                 {"EDGE", "S180 59 59.9", "W180 59 59.999", -180.999972, -181.0},
+                 {"POLE", "N180.0", "E180.0", 180.0, 180.0}};
+    for (const Saved& w : saved) {
+        enter(w.id, 1);
+        enter(w.lat, 2);
+        enter(w.lon, 3);
+        cdu::LineSelectHandler(5);
+        EXPECT_EQ(Message(), "WPT SAVED") << w.id;
+    }
+    cdu::ClearPrivateWayPoints();
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3) << testenv::ReadFile(cdu::kPrivateWayPointFile);
+    for (const Saved& w : saved) {
+        const auto p = cdu::FindPrivateWayPoint(w.id);
+        ASSERT_TRUE(p.has_value()) << w.id;
+        EXPECT_NEAR(p->latitude, w.latitude, 1e-6) << w.id;
+        EXPECT_NEAR(p->longitude, w.longitude, 1e-6) << w.id;
+    }
+    enter("N181.0", 2);
+    EXPECT_EQ(Message(), "INVALID DEGS");
 }
 
 TEST_F(Fix, TableHoldsOneHundred) {
