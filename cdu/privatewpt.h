@@ -27,9 +27,10 @@ struct PrivatePosition {
     double latitude = 0.0, longitude = 0.0;
 };
 
-// Reads the file (the working directory's unless a path is given); a missing file
-// leaves the table empty. Entries that cannot be used are logged and left out; the
-// number loaded is returned.
+// Reads the file (the working directory's unless a path is given) line by line; a missing
+// file leaves the table empty. A line that holds no name, latitude and longitude, or an
+// entry that cannot be used, is logged with its line number and skipped, and reading goes
+// on; the number loaded is returned.
 int LoadPrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 // Rewrites the whole file; false when it cannot be written.
 bool SavePrivateWayPoints(const std::string& path = kPrivateWayPointFile);

@@ -46,28 +46,46 @@ TEST(CoordinateText, HemisphereDegreesAndMinutes) {
     EXPECT_EQ(cdu::CoordinateText(0, false), "E0f0.00");
 }
 
+// One entry a line. A line that holds no name, latitude and longitude is reported and
+// skipped; the lines after it still load.
 TEST_F(Fix, FileOfAnyContentLoadsWhatIsValid) {
     testenv::WriteFile(cdu::kPrivateWayPointFile,
-                       "home 47.5 -122.25\n  CABIN\n 46.1   -121.2 TOOLONG 1 2\nFAR 95 0\n"
-                       "OUT 181.000001 0\nWEST 0 -182\nLAKE 45 7 NEXT x y\nLOST 1 1\n");
+                       "home 47.5 -122.25\n  CABIN\t 46.1   -121.2  \r\nTOOLONG 1 2\n\nFAR 95 0\n"
+                       "OUT 181.000001 0\nWEST 0 -182\nLAKE 45 x\nSPLIT\n45 7\nEXTRA 1 2 3\n"
+                       "LOST 1 1");
     EXPECT_EQ(cdu::LoadPrivateWayPoints(), 4);
     EXPECT_EQ(cdu::GetPrivateWayPoint(0)->name.data(), std::string("HOME"));
     ASSERT_TRUE(cdu::FindPrivateWayPoint("CABIN").has_value());
     EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("CABIN")->longitude, -121.2);
     EXPECT_FALSE(cdu::FindPrivateWayPoint("home").has_value()) << "names are kept upper case";
     EXPECT_EQ(cdu::PrivateWayPointIndex("FAR"), 2) << "latitudes go to 180 as on the FIX page";
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE"), 3);
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LOST"), -1) << "reading stops at an unreadable entry";
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LOST"), 3) << "bad lines do not hide the later ones";
+    for (const char* gone : {"TOOLONG", "OUT", "WEST", "LAKE", "SPLIT", "EXTRA"})
+        EXPECT_EQ(cdu::PrivateWayPointIndex(gone), -1) << gone;
     const std::string log = Log();
-    EXPECT_NE(log.find("Entry 3 (TOOLONG) left out"), std::string::npos) << log;
-    EXPECT_NE(log.find("Entry 5 (OUT) left out"), std::string::npos);
-    EXPECT_NE(log.find("Entry 6 (WEST) left out"), std::string::npos);
-    EXPECT_NE(log.find("Entry 8 unreadable"), std::string::npos);
+    EXPECT_NE(log.find("Line 3 (TOOLONG) left out"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Line 4 "), std::string::npos) << "an empty line is no entry";
+    EXPECT_NE(log.find("Line 6 (OUT) left out"), std::string::npos);
+    EXPECT_NE(log.find("Line 7 (WEST) left out"), std::string::npos);
+    for (int line : {8, 9, 10, 11})
+        EXPECT_NE(
+            log.find(rt::Format("LoadPrivateWayPoints() - Line %d unreadable, skipped\n", line)),
+            std::string::npos)
+            << line;
 
     std::string big;
     for (int i = 0; i < 120; ++i) big += rt::Format("P%d 1 2\n", i);
     testenv::WriteFile(cdu::kPrivateWayPointFile, big);
     EXPECT_EQ(cdu::LoadPrivateWayPoints(), 100);
+    EXPECT_NE(Log().find("More than 100 entries, the rest is ignored"), std::string::npos);
+    // A line longer than any entry, and a line with a zero byte, are unreadable.
+    testenv::WriteFile(cdu::kPrivateWayPointFile, std::string(5000, 'X') + "\nAFTER 1 2\n" +
+                                                      std::string("ZERO 1 2\0 9\n", 12) +
+                                                      "LAST 3 4\n");
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 2);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("AFTER"), 0);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LAST"), 1);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("ZERO"), -1);
     testenv::WriteFile(cdu::kPrivateWayPointFile, std::string(5000, 'X'));
     EXPECT_EQ(cdu::LoadPrivateWayPoints(), 0);
     EXPECT_EQ(cdu::LoadPrivateWayPoints("no-such-file.txt"), 0);
