@@ -221,11 +221,19 @@ TEST_F(Plan, NineCandidatesOverTwoSelectPages) {
     EXPECT_EQ(cdu::Plan().candidateCount, 9);
     EXPECT_EQ(cdu::Rte().savedInsertIndex, 1);
     cdu::DisplaySelectWaypointPage();
+    EXPECT_EQ(cdu::PageCounterText(), "1/2");
     EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
     EXPECT_EQ(cdu::LineTextOf(6), "<CANCEL");
 
     cdu::PageKeyHandler(14);  // NEXT PAGE
     EXPECT_EQ(cdu::Rte().selectPage, 2);
+    cdu::ResetCduState();
+    cdu::Cdu().CurrentPage = cdu::PAGE_SELECT_WAYPOINT;
+    cdu::DisplaySelectWaypointPage();
+    EXPECT_EQ(cdu::PageCounterText(), "2/2");
+    EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
+    EXPECT_EQ(cdu::LineTextOf(4), "NINE  WAYPT") << "the ninth candidate";
+    EXPECT_EQ(cdu::LineTextOf(5), "") << "no tenth";
     cdu::PageKeyHandler(14);
     EXPECT_EQ(cdu::Rte().selectPage, 1) << "wraps from the last page to the first";
     cdu::PageKeyHandler(13);
@@ -297,6 +305,7 @@ TEST_F(Plan, RteViaPagesInsertDeleteAndPage) {
     EXPECT_EQ(cdu::RtePageCount(), 3);
     cdu::Rte().pageIndex = 2;
     cdu::DisplayRteViaPage();
+    EXPECT_EQ(cdu::PageCounterText(), "3/3");
     EXPECT_EQ(cdu::LineTextOf(7), "DEST");
     cdu::PageKeyHandler(14);
     EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE) << "NEXT on the last page shows page 1";
@@ -363,6 +372,7 @@ TEST_F(Plan, RtePagesKeepThePointCountToTheThirtySlots) {
     EXPECT_EQ(cdu::LineTextOf(7), "P29");
     cdu::Rte().pageIndex = 5;
     cdu::DisplayRteViaPage();
+    EXPECT_EQ(cdu::PageCounterText(), "6/6");
     EXPECT_EQ(cdu::LineTextOf(7), "P24");
     EXPECT_EQ(cdu::LineTextOf(12), "P29");
     cdu::ResetCduState();
