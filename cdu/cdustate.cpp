@@ -62,6 +62,10 @@ std::string_view LineTextOf(int key) {
     return rt::TextOf(g_cdu.LineText[key]);
 }
 
+std::string_view PageCounterText() {
+    return rt::TextOf(g_cdu.PageCounter);
+}
+
 void ResetCduState() {
     g_cdu = CduState{};
 }

@@ -52,6 +52,7 @@ struct CduState {
     PadText Scratchpad{};
     PadText ErrorPad{};
     std::array<PadText, kLineKeys + 1> LineText{};  // 1..6 left, 7..12 right
+    PadText PageCounter{};                          // "%d/%d" as last drawn
     int TextColour = -1;
     int CduType = kCdu737;
 };
@@ -72,6 +73,8 @@ void DeleteLastScratchpadChar();
 
 // The text last drawn beside a line-select key 1..12 ("" for any other key).
 std::string_view LineTextOf(int key);
+// The page counter last drawn.
+std::string_view PageCounterText();
 
 // Test seam: everything back to its start value.
 void ResetCduState();

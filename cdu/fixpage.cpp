@@ -83,8 +83,8 @@ void FixLineSelect(int key) {
     switch (key) {
         case 1:
             if (pad == "DELETE") return DeleteEntered();
-            if (pad.size() > static_cast<size_t>(kPrivateNameChars))
-                return WriteErrorPad("INVALID ENTRY");
+            // The file keeps a name as one word: letters and digits only.
+            if (!IsPrivateName(pad)) return WriteErrorPad("INVALID ENTRY");
             rt::CopyText(g_fix.id, pad);
             ClearScratchpad();
             if (const auto p = FindPrivateWayPoint(rt::TextOf(g_fix.id))) {

@@ -98,18 +98,18 @@ void ProcessDestination() {
     const std::string_view entry = ScratchpadText();
     const rt::AirportRec* airport = rt::FindAirport(entry);
     if (airport == nullptr) return WriteErrorPad("UNKNOWN AIRPORT");
-    {
-        rt::RecordLock lock(g_diskFp, "ProcessDestination()");
-        if (!lock.Held()) return;
-        rt::DiskPlan& p = Wp();
-        p.header.legCount = 2;
-        rt::CopyText(std::span<char>(p.legs[1].name), entry.substr(0, kPointNameChars));
-        p.legs[1].latitude = airport->latitude;
-        p.legs[1].longitude = airport->longitude;
-        ClearScratchpad();
-        g_plan.legsStale = true;
-    }
-    Wp().header.complete = 1;
+    rt::RecordLock lock(g_diskFp, "ProcessDestination()");
+    if (!lock.Held()) return;
+    rt::DiskPlan& p = Wp();
+    // Another thread may have changed the plan while this one waited for the lock.
+    if (p.header.legCount != 1) return WriteErrorPad("INIT ORIGIN");
+    p.header.legCount = 2;
+    rt::CopyText(std::span<char>(p.legs[1].name), entry.substr(0, kPointNameChars));
+    p.legs[1].latitude = airport->latitude;
+    p.legs[1].longitude = airport->longitude;
+    ClearScratchpad();
+    g_plan.legsStale = true;
+    p.header.complete = 1;
 }
 
 bool AddWayPoint(const NewPoint& point, int index) {

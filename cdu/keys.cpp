@@ -252,7 +252,10 @@ void LineSelectHandler(int key) {
             break;
         case PAGE_POS_INIT:
             if (key == 6) cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            if (key == 12) cdu.CurrentPage = PAGE_RTE;
+            if (key == 12) {
+                cdu.CurrentPage = PAGE_RTE;
+                Rte().pageIndex = 0;
+            }
             break;
         case PAGE_PERF_INIT:
             if (key == 6) cdu.CurrentPage = PAGE_INIT_REF_INDEX;

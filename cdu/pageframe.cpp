@@ -52,9 +52,11 @@ void DrawTitleAt(std::string_view title, double xFraction) {
 }
 
 void DrawPageCounter(int page, int pages) {
+    CduState& cdu = Cdu();
+    rt::CopyText(cdu.PageCounter, rt::Format("%d/%d", page, pages));
     if (g_window == nullptr) return;
-    DrawPageText(Cdu().TextColour, kCounterX, kTitleY * g_window->height,
-                 rt::Format("%d/%d", page, pages), kTextSize, true);
+    DrawPageText(cdu.TextColour, kCounterX, kTitleY * g_window->height, rt::TextOf(cdu.PageCounter),
+                 kTextSize, true);
 }
 
 void DrawLine(Side side, std::string_view text, RowSize size, int row) {

@@ -28,7 +28,7 @@ double RowY(int row, RowSize size);
 // The title centred by its length, or left-aligned at x (fraction of the width).
 void DrawTitle(std::string_view title);
 void DrawTitleAt(std::string_view title, double xFraction);
-// "%d/%d" at the page counter's place.
+// "%d/%d" at the page counter's place; the text is kept in the CDU state.
 void DrawPageCounter(int page, int pages);
 // A line beside a line-select key: nothing for an empty text; cut to 29 characters;
 // kept in LineText (row, or row + 6 on the right).

@@ -1,10 +1,12 @@
 #include "cdu/privatewpt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "cdu/fixpage.h"
 #include "runtime/fixedtext.h"
@@ -16,8 +18,52 @@ namespace {
 std::array<PrivateWayPoint, kMaxPrivateWayPoints> g_table{};
 int g_count = 0;
 
-bool ReadNumber(const std::string& word, double& out) {
-    if (word.empty()) return false;
+// A line of the file longer than this holds no entry.
+constexpr size_t kLineBytes = 256;
+
+enum class LineRead { Line, TooLong, End };
+
+// The next line without its line break, within the buffer; a longer line is passed over
+// to its end and reported as too long.
+LineRead NextLine(std::istream& in, std::array<char, kLineBytes>& buffer, std::string_view& text) {
+    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (in.bad() || (in.fail() && got == 0)) return LineRead::End;
+    if (in.fail()) {  // the buffer filled before the line ended
+        in.clear();
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        return LineRead::TooLong;
+    }
+    // got counts the line break too, unless the file ended the line.
+    const size_t length = static_cast<size_t>(got) - (in.eof() ? 0 : 1);
+    text = std::string_view(buffer.data(), std::min(length, buffer.size()));
+    return LineRead::Line;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits a line into its blank-separated words; returns their number (the words beyond
+// the array are counted, not kept).
+template <size_t N>
+int SplitWords(std::string_view text, std::array<std::string_view, N>& words) {
+    int n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        if (i == text.size()) break;
+        const size_t start = i;
+        while (i < text.size() && !IsBlank(text[i])) ++i;
+        if (static_cast<size_t>(n) < N) words[n] = text.substr(start, i - start);
+        ++n;
+    }
+    return n;
+}
+
+bool ReadNumber(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const std::string word(text);
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
     return end == word.c_str() + word.size() && std::isfinite(out);
@@ -42,27 +88,30 @@ bool AllDigitsOrPoint(std::string_view text) {
 
 int LoadPrivateWayPoints(const std::string& path) {
     g_count = 0;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    std::string name, lat, lon;
-    int entry = 0;
-    while (in >> name) {
-        ++entry;
+    std::array<char, kLineBytes> buffer{};
+    std::string_view text;
+    for (int line = 1; line < std::numeric_limits<int>::max(); ++line) {
+        const LineRead read = NextLine(in, buffer, text);
+        if (read == LineRead::End) break;
+        std::array<std::string_view, 3> words{};
+        const int n = read == LineRead::Line ? SplitWords(text, words) : 0;
+        if (read == LineRead::Line && n == 0) continue;  // an empty line
         double la = 0, lo = 0;
-        if (!(in >> lat >> lon) || !ReadNumber(lat, la) || !ReadNumber(lon, lo)) {
-            rt::SimLogF("LoadPrivateWayPoints() - Entry %d unreadable, the rest is ignored\n",
-                        entry);
-            break;
+        if (n != 3 || !ReadNumber(words[1], la) || !ReadNumber(words[2], lo)) {
+            rt::SimLogF("LoadPrivateWayPoints() - Line %d unreadable, skipped\n", line);
+            continue;
         }
         if (g_count == kMaxPrivateWayPoints) {
             rt::SimLogF("LoadPrivateWayPoints() - More than %d entries, the rest is ignored\n",
                         kMaxPrivateWayPoints);
             break;
         }
-        if (name.size() > static_cast<size_t>(kPrivateNameChars) || std::fabs(la) > 90.0 ||
-            std::fabs(lo) > 180.0) {
-            rt::SimLogF("LoadPrivateWayPoints() - Entry %d (%.20s) left out\n", entry,
-                        name.c_str());
+        const std::string name(words[0]);
+        if (name.size() > static_cast<size_t>(kPrivateNameChars) ||
+            std::fabs(la) > kCoordinateLimit || std::fabs(lo) > kCoordinateLimit) {
+            rt::SimLogF("LoadPrivateWayPoints() - Line %d (%.20s) left out\n", line, name.c_str());
             continue;
         }
         PrivateWayPoint& w = g_table[g_count++];
@@ -84,10 +133,16 @@ bool SavePrivateWayPoints(const std::string& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+bool IsPrivateName(std::string_view name) {
+    if (name.empty() || name.size() > static_cast<size_t>(kPrivateNameChars)) return false;
+    for (char c : name)
+        if (!IsDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
+    return true;
+}
+
 AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude) {
-    if (name.empty() || name.size() > static_cast<size_t>(kPrivateNameChars))
-        return AddResult::BadName;
     const std::string upper = Upper(name);
+    if (!IsPrivateName(upper)) return AddResult::BadName;
     const int existing = PrivateWayPointIndex(upper);
     if (existing < 0 && g_count == kMaxPrivateWayPoints) return AddResult::Full;
     PrivateWayPoint& w = g_table[existing >= 0 ? existing : g_count++];

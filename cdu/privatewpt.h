@@ -13,6 +13,10 @@ namespace cdu {
 constexpr int kMaxPrivateWayPoints = 100;
 constexpr int kPrivateNameChars = 6;
 constexpr const char* kPrivateWayPointFile = "PrivateWayPoints.txt";
+// The FIX page takes up to 180 degrees, minutes and seconds on top, for a latitude as for
+// a longitude: a position it saves is below 181 (181.000000 at most in the file, written
+// with six decimals), and the loader takes all of them.
+constexpr double kCoordinateLimit = 181.0;
 
 struct PrivateWayPoint {
     double latitude = 0.0, longitude = 0.0;
@@ -23,16 +27,20 @@ struct PrivatePosition {
     double latitude = 0.0, longitude = 0.0;
 };
 
-// Reads the file (the working directory's unless a path is given); a missing file
-// leaves the table empty. Entries that cannot be used are logged and left out; the
-// number loaded is returned.
+// Reads the file (the working directory's unless a path is given) line by line; a missing
+// file leaves the table empty. A line that holds no name, latitude and longitude, or an
+// entry that cannot be used, is logged with its line number and skipped, and reading goes
+// on; the number loaded is returned.
 int LoadPrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 // Rewrites the whole file; false when it cannot be written.
 bool SavePrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 
+// 1 to 6 characters, each A-Z or 0-9: a name that the file gives back as one word.
+bool IsPrivateName(std::string_view name);
+
 enum class AddResult { Added, Replaced, Full, BadName };
 // Adds an entry, or gives an entry of the same name the new position. The name is
-// upper-cased and must have 1 to 6 characters.
+// upper-cased and must then be a private name (above).
 AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude);
 // Removes the entry; the FIX page forgets its entries.
 bool DeletePrivateWayPoint(int index);

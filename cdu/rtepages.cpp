@@ -80,6 +80,21 @@ const char* KindText(int kind) {
 int SelectPages() {
     return (Plan().candidateCount - 1) / 5 + 1;
 }
+
+// The plan's point count kept to its 30 slots, whatever the header holds. The caller
+// holds "DiskFPMutex".
+int PointCount() {
+    return std::clamp(Plan().WorkingPlan.header.legCount, 0, kMaxPlanPoints);
+}
+
+int PageCountOf(int points) {
+    return 1 + (points + 5) / 6;
+}
+
+bool PlanComplete() {
+    rt::RecordLock lock(DiskFPMutex(), "RteLineSelect()");
+    return lock.Held() && Plan().WorkingPlan.header.complete != 0;
+}
 }  // namespace
 
 RteState& Rte() {
@@ -87,15 +102,18 @@ RteState& Rte() {
 }
 
 int RtePageCount() {
-    return 1 + (Plan().WorkingPlan.header.legCount + 5) / 6;
+    rt::RecordLock lock(DiskFPMutex(), "RtePageCount()");
+    return PageCountOf(lock.Held() ? PointCount() : 0);
 }
 
 void DisplayRtePage() {
     Cdu().CurrentPage = PAGE_RTE;
+    rt::RecordLock lock(DiskFPMutex(), "DisplayRtePage()");
+    if (!lock.Held()) return;
     const rt::DiskPlan& p = Plan().WorkingPlan;
-    const int count = p.header.legCount;
+    const int count = PointCount();
     DrawTitleAt("RTE", kRteTitleX);
-    DrawPageCounter(1, RtePageCount());
+    DrawPageCounter(1, PageCountOf(count));
     DrawLine(Side::Left, "ORIGIN", RowSize::Small, 1);
     DrawLine(Side::Left, count > 0 ? PointName(p.legs[0]) : "gggg", RowSize::Large, 1);
     DrawLine(Side::Left, "CO ROUTE", RowSize::Small, 2);
@@ -129,7 +147,7 @@ void RteLineSelect(int key) {
             WriteErrorPad("INOP");
             break;
         case 5:
-            if (Plan().WorkingPlan.header.complete) WriteErrorPad("SAVE FAILED");
+            if (PlanComplete()) WriteErrorPad("SAVE FAILED");
             break;
         case 7:
             if (!pad.empty()) ProcessDestination();
@@ -154,10 +172,12 @@ void RteLineSelect(int key) {
 void DisplayRteViaPage() {
     Cdu().CurrentPage = PAGE_RTE_VIA;
     const int p = g_rte.pageIndex < 1 ? 1 : g_rte.pageIndex;
+    rt::RecordLock lock(DiskFPMutex(), "DisplayRteViaPage()");
+    if (!lock.Held()) return;
     const rt::DiskPlan& plan = Plan().WorkingPlan;
-    const int count = plan.header.legCount;
+    const int count = PointCount();
     DrawTitleAt("RTE", kRteTitleX);
-    DrawPageCounter(p + 1, RtePageCount());
+    DrawPageCounter(p + 1, PageCountOf(count));
     DrawLine(Side::Left, "VIA", RowSize::Small, 1);
     DrawLine(Side::Right, "TO", RowSize::Small, 1);
     for (int row = 1; row <= 6; ++row) {
@@ -182,7 +202,10 @@ void RteViaLineSelect(int key) {
     if (key < 7 || entry.empty()) return;
     const int p = g_rte.pageIndex < 1 ? 1 : g_rte.pageIndex;
     const int k = 6 * (p - 1) + (key - 6) - 1;
-    if (k < 0 || k >= Plan().WorkingPlan.header.legCount) return;
+    {
+        rt::RecordLock lock(DiskFPMutex(), "RteViaLineSelect()");
+        if (!lock.Held() || k < 0 || k >= PointCount()) return;
+    }
     if (entry == "DELETE") {
         DeleteWayPoint(k);
         ClearScratchpad();

@@ -1,6 +1,8 @@
 // The RTE pages: page 1 with origin, destination, company route, flight number, plan
 // label, save and activation; pages 2 and following with the route points six to a
-// page; and the SELECT WAYPOINT page for a name that several points carry.
+// page; and the SELECT WAYPOINT page for a name that several points carry. They read the
+// working plan under "DiskFPMutex" and take its point count as 0..30 whatever the header
+// holds.
 #pragma once
 
 namespace cdu {

@@ -1,6 +1,10 @@
 // The flight plan model and the RTE pages' use of it.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "cdu/keys.h"
 #include "cdufixture.h"
@@ -217,11 +221,19 @@ TEST_F(Plan, NineCandidatesOverTwoSelectPages) {
     EXPECT_EQ(cdu::Plan().candidateCount, 9);
     EXPECT_EQ(cdu::Rte().savedInsertIndex, 1);
     cdu::DisplaySelectWaypointPage();
+    EXPECT_EQ(cdu::PageCounterText(), "1/2");
     EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
     EXPECT_EQ(cdu::LineTextOf(6), "<CANCEL");
 
     cdu::PageKeyHandler(14);  // NEXT PAGE
     EXPECT_EQ(cdu::Rte().selectPage, 2);
+    cdu::ResetCduState();
+    cdu::Cdu().CurrentPage = cdu::PAGE_SELECT_WAYPOINT;
+    cdu::DisplaySelectWaypointPage();
+    EXPECT_EQ(cdu::PageCounterText(), "2/2");
+    EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
+    EXPECT_EQ(cdu::LineTextOf(4), "NINE  WAYPT") << "the ninth candidate";
+    EXPECT_EQ(cdu::LineTextOf(5), "") << "no tenth";
     cdu::PageKeyHandler(14);
     EXPECT_EQ(cdu::Rte().selectPage, 1) << "wraps from the last page to the first";
     cdu::PageKeyHandler(13);
@@ -293,6 +305,7 @@ TEST_F(Plan, RteViaPagesInsertDeleteAndPage) {
     EXPECT_EQ(cdu::RtePageCount(), 3);
     cdu::Rte().pageIndex = 2;
     cdu::DisplayRteViaPage();
+    EXPECT_EQ(cdu::PageCounterText(), "3/3");
     EXPECT_EQ(cdu::LineTextOf(7), "DEST");
     cdu::PageKeyHandler(14);
     EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE) << "NEXT on the last page shows page 1";
@@ -345,6 +358,104 @@ TEST_F(Plan, RtePageOneFields) {
     EXPECT_TRUE(cdu::Plan().PlanModified);
     cdu::LineSelectHandler(12);
     EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_PERF_INIT);
+}
+
+// A point count beyond the 30 slots, as a plan copied in whole could carry, is read as 30;
+// a negative one as 0.
+TEST_F(Plan, RtePagesKeepThePointCountToTheThirtySlots) {
+    for (int i = 0; i < cdu::kMaxPlanPoints; ++i)
+        rt::CopyText(Working().legs[i].name, rt::Format("P%d", i));
+    Working().header.legCount = 40;
+    EXPECT_EQ(cdu::RtePageCount(), 6);
+    cdu::DisplayRtePage();
+    EXPECT_EQ(cdu::LineTextOf(1), "P0");
+    EXPECT_EQ(cdu::LineTextOf(7), "P29");
+    cdu::Rte().pageIndex = 5;
+    cdu::DisplayRteViaPage();
+    EXPECT_EQ(cdu::PageCounterText(), "6/6");
+    EXPECT_EQ(cdu::LineTextOf(7), "P24");
+    EXPECT_EQ(cdu::LineTextOf(12), "P29");
+    cdu::ResetCduState();
+    cdu::Rte().pageIndex = 6;
+    cdu::DisplayRteViaPage();  // a seventh page has no points: only the labels
+    for (int key = 1; key <= cdu::kLineKeys; ++key)
+        EXPECT_EQ(cdu::LineTextOf(key), key == 1 ? "VIA" : key == 7 ? "TO" : "") << key;
+    cdu::Rte().pageIndex = 0;
+    cdu::PageKeyHandler(13);  // PREV from page 1: the last page
+    EXPECT_EQ(cdu::Rte().pageIndex, 5);
+
+    Working().header.legCount = -12;
+    EXPECT_EQ(cdu::RtePageCount(), 1);
+    cdu::DisplayRtePage();
+    EXPECT_EQ(cdu::LineTextOf(1), "gggg");
+    EXPECT_EQ(cdu::LineTextOf(7), "gggg");
+}
+
+// Runs the page call while another thread holds the working plan's lock and changes the
+// plan before it lets go; true when the call waited for it.
+bool WaitsForThePlanLock(const std::function<void()>& change, const std::function<void()>& call) {
+    std::atomic<bool> held{false}, changed{false};
+    std::thread other([&] {
+        rt::RecordLock lock(cdu::DiskFPMutex(), "test");
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        change();
+        changed = true;
+    });
+    while (!held) std::this_thread::yield();
+    call();
+    const bool waited = changed;
+    other.join();
+    return waited;
+}
+
+TEST_F(Plan, RtePagesReadThePlanUnderItsLock) {
+    OriginAndDestination("ORIG", "DEST");
+    auto newDest = [] { rt::CopyText(Working().legs[1].name, "KAAA"); };
+    EXPECT_TRUE(WaitsForThePlanLock(newDest, [] { cdu::DisplayRtePage(); }));
+    EXPECT_EQ(cdu::LineTextOf(7), "KAAA");
+
+    cdu::Rte().pageIndex = 1;
+    auto newOrigin = [] { rt::CopyText(Working().legs[0].name, "KBBB"); };
+    EXPECT_TRUE(WaitsForThePlanLock(newOrigin, [] { cdu::DisplayRteViaPage(); }));
+    EXPECT_EQ(cdu::LineTextOf(7), "KBBB");
+
+    int pages = 0;
+    auto sevenPoints = [] { Working().header.legCount = 7; };
+    EXPECT_TRUE(WaitsForThePlanLock(sevenPoints, [&] { pages = cdu::RtePageCount(); }));
+    EXPECT_EQ(pages, 3);
+
+    // The line keys see the plan as the lock's holder left it.
+    cdu::SetScratchpad("WPA");
+    auto eightPoints = [] {
+        rt::CopyText(Working().legs[7].name, "X7");
+        Working().header.legCount = 8;
+    };
+    cdu::Rte().pageIndex = 2;
+    EXPECT_TRUE(WaitsForThePlanLock(eightPoints, [] { cdu::RteViaLineSelect(8); }));
+    EXPECT_EQ(Working().header.legCount, 9) << "inserted before the eighth point";
+    EXPECT_EQ(PointName(7), "WPA");
+    Working().header.complete = 0;
+    auto complete = [] { Working().header.complete = 1; };
+    EXPECT_TRUE(WaitsForThePlanLock(complete, [] { cdu::RteLineSelect(5); }));
+    EXPECT_EQ(Message(), "SAVE FAILED");
+}
+
+// The destination is written only when the plan still holds its origin alone once the
+// lock is had.
+TEST_F(Plan, ADestinationChecksThePlanAgainUnderTheLock) {
+    cdu::SetScratchpad("ORIG");
+    cdu::ProcessOrigin();
+    auto threePoints = [] {
+        for (int i = 1; i < 3; ++i) rt::CopyText(Working().legs[i].name, rt::Format("X%d", i));
+        Working().header.legCount = 3;
+    };
+    cdu::SetScratchpad("DEST");
+    EXPECT_TRUE(WaitsForThePlanLock(threePoints, [] { cdu::ProcessDestination(); }));
+    EXPECT_EQ(Points(), (Strings{"ORIG", "X1", "X2"}));
+    EXPECT_EQ(Message(), "INIT ORIGIN");
+    EXPECT_EQ(Pad(), "DEST");
+    EXPECT_EQ(Working().header.complete, 0);
 }
 
 }  // namespace

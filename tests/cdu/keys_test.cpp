@@ -187,6 +187,21 @@ TEST_F(Keys, MenuAndIndexRouting) {
     EXPECT_EQ(Message(), "INOP");
 }
 
+// ROUTE> of POS INIT opens RTE page 1, and paging goes on from there.
+TEST_F(Keys, PosInitRouteOpensTheFirstRtePage) {
+    OriginAndDestination("ORIG", "DEST");
+    for (const char* id : {"KAAA", "KBBB", "KCCC", "KDDD", "KEEE"}) Insert(id, 1);
+    ASSERT_EQ(cdu::RtePageCount(), 3);
+    cdu::Rte().pageIndex = 2;  // RTE 3/3 seen before
+    cdu::Cdu().CurrentPage = cdu::PAGE_POS_INIT;
+    cdu::LineSelectHandler(12);
+    EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE);
+    EXPECT_EQ(cdu::Rte().pageIndex, 0);
+    cdu::PageKeyHandler(14);
+    EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE_VIA);
+    EXPECT_EQ(cdu::Rte().pageIndex, 1) << "NEXT shows RTE 2";
+}
+
 TEST_F(Keys, AnyKeysAndClicksInAnyOrderKeepEveryFieldWhole) {
     cdu::AddPrivateWayPoint("NINE", 5, 5);
     std::mt19937 rng(1234);
