@@ -132,7 +132,6 @@ bool DrawSplash(DisplayWindow& window) {
     if (window.splashDone) return false;
     if (SecondsShowing(window.splashStart) > 2) {
         window.splashDone = 1;
-        window.splashStart = 0;
         return false;
     }
     const double w = window.width, h = window.height;
@@ -152,7 +151,7 @@ bool DrawSplash(DisplayWindow& window) {
 
 bool DrawMoveHint(DisplayWindow& window) {
     if (window.hintDone) return false;
-    if (SecondsShowing(window.splashStart) > 2) {
+    if (SecondsShowing(window.hintStart) > 2) {
         window.hintDone = 1;
         return false;
     }

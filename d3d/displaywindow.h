@@ -18,7 +18,9 @@ struct DisplayWindow {
     int mode = kModeNormal;
     uint8_t bezel = 1;
     uint8_t hintDone = 0, splashDone = 0;
-    int64_t splashStart = 0;  // seconds; the move hint restarts it for its own time
+    // Wall-clock seconds of the first frame of the splash and of the move hint (0 until
+    // then): each screen times itself, however the one before it ended.
+    int64_t splashStart = 0, hintStart = 0;
     std::array<char, 300> configName{};
 };
 

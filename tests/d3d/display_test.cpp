@@ -3,6 +3,7 @@
 
 #include "d3d/fonts.h"
 #include "d3dfixture.h"
+#include "platform/process.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
@@ -295,6 +296,55 @@ TEST_F(SetupScreen, SaveLineAfterAChangeAndRowsOneStepApart) {
     ASSERT_EQ(ys.size(), 2u);
     EXPECT_NEAR(ys[0], 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
     EXPECT_NEAR(ys[0] - ys[1], 0.055f * 400, 0.01);
+}
+
+// The start-up screens of a window of 400 x 400 with the fonts loaded.
+class StartupScreen : public Setup {
+  protected:
+    void SetUp() override {
+        Setup::SetUp();
+        ASSERT_TRUE(Open(400, 400));
+        std::string pack = testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat");
+        ASSERT_TRUE(Load(pack));
+        d3d::InitFonts(win_.context);
+    }
+    // Whether the frame drawn by the call showed the text.
+    template <typename Draw>
+    bool Shows(Draw draw, const std::string& text, bool& result) {
+        StartTrace();
+        result = draw();
+        for (const auto& line : TraceLines())
+            if (line.find("\"" + text + "\"") != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(StartupScreen, TheHintShowsAfterASplashThatTheProgramEnded) {
+    // The flipdeck's loop ends the splash after its frames, long after its first frame.
+    win_.splashStart = plat::WallSeconds() - 5;
+    win_.splashDone = 1;
+    bool showing = false;
+    EXPECT_TRUE(Shows([&] { return d3d::DrawMoveHint(win_); }, "TO MOVE WINDOW", showing));
+    EXPECT_TRUE(showing);
+    EXPECT_EQ(win_.hintDone, 0);
+    EXPECT_FALSE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_FALSE(showing);
+}
+
+TEST_F(StartupScreen, TheHintFollowsASplashThatEndedByItsOwnTime) {
+    bool showing = false;
+    EXPECT_TRUE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_TRUE(showing);
+    win_.splashStart -= 3;  // more than 2 whole seconds since its first frame
+    EXPECT_FALSE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_FALSE(showing);
+    EXPECT_EQ(win_.splashDone, 1);
+    EXPECT_TRUE(Shows([&] { return d3d::DrawMoveHint(win_); }, "THEN PRESS F2", showing));
+    EXPECT_TRUE(showing);
+    win_.hintStart -= 3;  // the hint's own time
+    EXPECT_FALSE(Shows([&] { return d3d::DrawMoveHint(win_); }, "TO MOVE WINDOW", showing));
+    EXPECT_FALSE(showing);
+    EXPECT_EQ(win_.hintDone, 1);
 }
 
 }  // namespace

@@ -201,6 +201,36 @@ std::string FieldText(const Frame& f, int w, int h, float a, int n, int row) {
     return s;
 }
 
+// What each frame of the window showed, in order: 'S' the splash, 'H' the move hint,
+// 'B' the board (its background first), '-' anything else.
+std::string Screens(const std::string& trace, const std::string& windowClass) {
+    std::string seq;
+    char kind = '-';
+    bool first = true;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) == 0) {
+            if (line.size() > windowClass.size() &&
+                line.compare(line.size() - windowClass.size() - 1, std::string::npos,
+                             " " + windowClass) == 0)
+                seq.push_back(kind);
+            kind = '-';
+            first = true;
+            continue;
+        }
+        if (line.find("\"VER. 1.180215 \"") != std::string::npos) kind = 'S';
+        if (line.find("\"TO MOVE WINDOW\"") != std::string::npos) kind = 'H';
+        if (first && line.rfind("sprite \"", 0) == 0) {
+            const bool background = line.rfind("sprite \"Combo\"", 0) == 0 ||
+                                    line.rfind("sprite \"Airborne\"", 0) == 0 ||
+                                    line.rfind("sprite \"Ground\"", 0) == 0;
+            if (background && kind == '-') kind = 'B';
+        }
+        first = false;
+    }
+    return seq;
+}
+
 struct Listed {
     std::string callSign, phase;
 };
@@ -291,7 +321,11 @@ TEST_F(FlipdeckTraffic, OneWindowListsBothListsOverCombo) {
     std::string seen;
     EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", seen)) << seen;
     const std::string trace = testenv::ReadFile(work_ / "trace.txt");
-    EXPECT_NE(trace.find("\"VER. 1.180215 \""), std::string::npos) << "the splash came first";
+    // The splash for 11 frames, the move hint for 11 more, then only the board.
+    const std::string screens = Screens(trace, "Flipdeck");
+    const std::string start = std::string(11, 'S') + std::string(11, 'H') + "B";
+    EXPECT_EQ(screens.substr(0, start.size()), start);
+    EXPECT_EQ(screens.find_first_not_of('B', start.size()), std::string::npos) << screens;
     EXPECT_EQ(trace.find("frame 1 TitleWin"), std::string::npos) << "one window only";
     mgr->Signal(SIGTERM);
     EXPECT_EQ(mgr->Wait(5000), 0);
