@@ -260,12 +260,27 @@ std::string Describe(const std::vector<Listed>& rows) {
     return s;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long the board may take to list the traffic once the flipdeck is connected: the
+// manager delivers every 2 s, the board thread merges a delivery within 1 s and shows
+// it on its next second, so about 4.5 s at the worst; 7 s leaves room for a loaded
+// machine and a sanitizer build (a run here lists in about 2 s).
+constexpr auto kListedWithin = std::chrono::seconds(7);
+// The start-up screens without "-rx": two pauses of 3 s and 22 short frames, during
+// which no board is drawn.
+constexpr auto kStartupScreens = std::chrono::seconds(7);
+// Then the flaps turn towards their texts, up to 37 characters of 5 frames each; at
+// the paced 20 frames a second that is under 10 s, but a loaded machine draws slower.
+constexpr auto kFlapsRestWithin = std::chrono::seconds(40);
+
 class FlipdeckTraffic : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(testenv::CopyFiles(kArt, work_.path()));
         plat::MakeDirectories(root_ / "OrbenaConfigs");
-        // Airborne and ground traffic, delivered every 2 s; one aircraft changes its phase.
+        // Airborne and ground traffic, delivered every 2 s; one aircraft reports code 129
+        // (to be dropped) and never gets a row.
         testenv::WriteFile(work_ / "scenario.txt",
                            "0 every 2 traffic air 0 -101 140 UAL1532 B738 KORD G12\n"
                            "0 every 2 traffic air 1 -102 142 swa2201 B737 KPHX G14\n"
@@ -283,28 +298,40 @@ class FlipdeckTraffic : public ::testing::Test {
     void Config(const std::string& name, const std::string& text) {
         testenv::WriteFile(root_ / ("OrbenaConfigs/" + name + ".cfg"), text);
     }
+    // The manager playing the scenario on port 9019, listening; nullptr when it never got the
+    // port.
     std::unique_ptr<testenv::Child> Manager() {
-        auto c = std::make_unique<testenv::Child>(
-            COMMGR_EXE, std::vector<std::string>{"--scenario", work_ / "scenario.txt"},
-            mgrDir_.path(), Env(), mgrDir_ / "out.txt");
-        EXPECT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000));
+        auto c = testenv::StartServer(COMMGR_EXE, {"--scenario", work_ / "scenario.txt"},
+                                      mgrDir_.path(), Env(), mgrDir_ / "out.txt");
+        if (c == nullptr || !testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000))
+            return nullptr;
         return c;
     }
-    // Polls the trace until the window's last frame lists exactly the wanted rows.
+    // When the flipdeck's log says it is connected to the manager; false when it never is.
+    bool WaitForConnection(Clock::time_point& at) {
+        if (!testenv::WaitForText(work_ / "HlxFlipdeck.log", "Connected to ComMgr", 30000))
+            return false;
+        at = Clock::now();
+        return true;
+    }
+    // Polls the trace until the window's last frame, drawn over the background, lists as
+    // many rows as wanted (exactly: with the wanted call signs and phases at rest), at most
+    // until the deadline.
     bool WaitForRows(const std::string& windowClass, int w, int h, const std::vector<Listed>& want,
-                     const char* background, std::string& seen) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-        while (std::chrono::steady_clock::now() < end) {
+                     const char* background, bool exactly, Clock::time_point deadline,
+                     std::string& seen) {
+        for (;;) {
             Frame f;
             if (LastFrame(work_ / "trace.txt", windowClass, f)) {
                 const auto rows = Rows(f, w, h);
                 seen = Describe(rows);
-                bool hasBackground = !f.textures.empty() && f.textures.front() == background;
-                if (hasBackground && Shows(rows, want)) return true;
+                const bool hasBackground = !f.textures.empty() && f.textures.front() == background;
+                if (hasBackground && (exactly ? Shows(rows, want) : rows.size() == want.size()))
+                    return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return false;
     }
     testenv::TempDir root_, work_, mgrDir_;
 };
@@ -315,11 +342,19 @@ const std::vector<Listed> kGround = {{"FFT733", "TAXIING"}, {"DAL884", "START UP
 TEST_F(FlipdeckTraffic, OneWindowListsBothListsOverCombo) {
     Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\nwidth 1000\nheight 800\n");
     auto mgr = Manager();
+    ASSERT_NE(mgr, nullptr) << "the manager never got port 9019";
     testenv::Child deck(FLIPDECK_EXE, {}, work_.path(), Env());
     std::vector<Listed> all = kAirborne;
     all.insert(all.end(), kGround.begin(), kGround.end());
+    Clock::time_point connected;
+    ASSERT_TRUE(WaitForConnection(connected));
     std::string seen;
-    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", seen)) << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", false,
+                            connected + kStartupScreens + kListedWithin, seen))
+        << "listed after the start-up screens: " << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", true,
+                            Clock::now() + kFlapsRestWithin, seen))
+        << seen;
     const std::string trace = testenv::ReadFile(work_ / "trace.txt");
     // The splash for 11 frames, the move hint for 11 more, then only the board.
     const std::string screens = Screens(trace, "Flipdeck");
@@ -336,10 +371,20 @@ TEST_F(FlipdeckTraffic, TwoWindowsShowAirborneAndGroundApart) {
     Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\ntwoflaps yes\nwidth 900\nheight 700\n");
     Config("hlxsplitflap2", "flapcolor yellow\nwidth 800\nheight 600\n");
     auto mgr = Manager();
+    ASSERT_NE(mgr, nullptr) << "the manager never got port 9019";
     testenv::Child deck(FLIPDECK_EXE, {"-rx"}, work_.path(), Env());
+    Clock::time_point connected;
+    ASSERT_TRUE(WaitForConnection(connected));
     std::string seen;
-    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", seen)) << seen;
-    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", seen)) << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", false,
+                            connected + kListedWithin, seen))
+        << seen;
+    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", false,
+                            connected + kListedWithin, seen))
+        << seen;
+    const auto rest = Clock::now() + kFlapsRestWithin;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", true, rest, seen)) << seen;
+    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", true, rest, seen)) << seen;
     const std::string log = testenv::ReadFile(work_ / "HlxFlipdeck.log");
     EXPECT_NE(log.find("ReadResFile() - hlxflapw.dat"), std::string::npos);
     EXPECT_NE(log.find("ReadResFile() - hlxflapy.dat"), std::string::npos);
