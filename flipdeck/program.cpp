@@ -146,13 +146,11 @@ void Status(int y, const char* text) {
     rt::ShowStartupText(g.window[kMainWindow].handle, 20, y, text);
 }
 
-int FindBackground(const char* name, const char* complaint) {
-    const int index = d3d::FindTexture(g.window[kMainWindow].context, name);
-    if (index < 0) {
-        rt::ShowMessage(nullptr, complaint, "Error");
-        plat::ExitProcess(100);
-    }
-    return index;
+// A background texture that is missing from the main context ends the program with 100.
+void FindBackground(const char* name, const char* complaint) {
+    if (d3d::FindTexture(g.window[kMainWindow].context, name) >= 0) return;
+    rt::ShowMessage(nullptr, complaint, "Error");
+    plat::ExitProcess(100);
 }
 
 // The main window ("Flipdeck Main") and, with two windows, the second (" "), at their
@@ -245,9 +243,9 @@ int RunFlipdeck(int argc, char** argv) {
         if (!d3d::ReadResFile(g.window[w].context, g.window[w], FlapResourceFile(colour)))
             plat::ExitProcess(ResourceExitCode(w, colour));
     }
-    const int ground = FindBackground("Ground", "Unable to get GroundIndex");
-    const int combo = FindBackground("Combo", "Unable to get ComboIndex");
-    const int airborne = FindBackground("Airborne", "Unable to get AirborneIndex");
+    FindBackground("Ground", "Unable to get GroundIndex");
+    FindBackground("Combo", "Unable to get ComboIndex");
+    FindBackground("Airborne", "Unable to get AirborneIndex");
     Status(80, "Textures Loaded");
     plat::SleepMs(1000);
 
@@ -256,7 +254,8 @@ int RunFlipdeck(int argc, char** argv) {
     for (int w = 0; w < g.windows; ++w) {
         Board& board = BoardOf(w);
         BuildBoard(board, g.window[w].width, g.window[w].height);
-        board.background = g.windows == 1 ? combo : w == kMainWindow ? airborne : ground;
+        board.background =
+            d3d::FindTexture(g.window[kMainWindow].context, BackgroundName(g.windows == 2, w));
     }
     d3d::InitFonts(g.window[kMainWindow].context);
 
