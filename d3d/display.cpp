@@ -82,9 +82,13 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
     return true;
 }
 
+void RememberSetupEntrySize(DisplayWindow& window) {
+    window.entryWidth = window.width;
+    window.entryHeight = window.height;
+}
+
 void EnterSetupMode(DisplayWindow& window) {
-    g_setup.entryWidth = window.width;
-    g_setup.entryHeight = window.height;
+    RememberSetupEntrySize(window);
     window.mode = kModeSetup;
 }
 
@@ -163,8 +167,8 @@ bool DrawMoveHint(DisplayWindow& window) {
 }
 
 void DrawSetupScreen(const DisplayWindow& window) {
-    const double w = g_setup.entryWidth > 0 ? g_setup.entryWidth : window.width;
-    const double h = g_setup.entryHeight > 0 ? g_setup.entryHeight : window.height;
+    const double w = window.entryWidth > 0 ? window.entryWidth : window.width;
+    const double h = window.entryHeight > 0 ? window.entryHeight : window.height;
     const bool wide = w > 300;
     const double y0 = wide ? 0.87 * h : 0.77 * h, s = 0.055 * h;
     const int green = kFontGreen;

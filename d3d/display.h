@@ -11,8 +11,7 @@ namespace d3d {
 
 // Setup state shared by the program's windows.
 struct SetupState {
-    int step = 1;                         // pixels per move or resize key, 1..9
-    int entryWidth = 0, entryHeight = 0;  // window size when setup mode was entered
+    int step = 1;  // pixels per move or resize key, 1..9
     bool changedSinceSave = false;
     bool saveOffered = false;    // a size change not yet saved
     bool restartNeeded = false;  // a size change this run: leaving setup restarts
@@ -39,7 +38,9 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
 bool DisplayWindowProc(DisplayWindow& window, const plat::Event& event,
                        const WindowKeyHandlers& handlers);
 
-// The normal key handler's F2: remember the size and enter setup mode.
+// Keeps the window's current size as its size at setup entry.
+void RememberSetupEntrySize(DisplayWindow& window);
+// The normal key handler's F2: remember the window's size and enter setup mode.
 void EnterSetupMode(DisplayWindow& window);
 
 // The start-up screens; true while showing (the frame draws nothing else then).

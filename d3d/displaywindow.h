@@ -17,6 +17,9 @@ struct DisplayWindow {
     int width = 400, height = 400;
     int mode = kModeNormal;
     uint8_t bezel = 1;
+    // Size when setup mode was entered: the setup screen is laid out for it, because the
+    // window's context keeps the size it was made with (0 until then).
+    int entryWidth = 0, entryHeight = 0;
     uint8_t hintDone = 0, splashDone = 0;
     // Wall-clock seconds of the first frame of the splash and of the move hint (0 until
     // then): each screen times itself, however the one before it ended.

@@ -85,7 +85,10 @@ class NetworkTraffic : public TrafficSource {
 
 void NormalKey(d3d::DisplayWindow& window, int vk) {
     if (vk == plat::vk::Escape) plat::PostQuitMessage(0);
-    if (vk == plat::vk::F2) d3d::EnterSetupMode(window);
+    if (vk != plat::vk::F2) return;
+    // F2 in either window keeps both windows' sizes as their sizes at setup entry.
+    for (int w = 0; w < g.windows; ++w) d3d::RememberSetupEntrySize(g.window[w]);
+    d3d::EnterSetupMode(window);
 }
 
 void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {

@@ -173,7 +173,8 @@ TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     EXPECT_EQ(normalKeys, 1);
     Proc(plat::EventType::KeyDown, F2);
     EXPECT_EQ(win_.mode, d3d::kModeSetup);
-    EXPECT_EQ(d3d::Setup().entryWidth, 400);
+    EXPECT_EQ(win_.entryWidth, 400);
+    EXPECT_EQ(win_.entryHeight, 400);
     Proc(plat::EventType::KeyDown, Right);  // a move is no size change
     Proc(plat::EventType::KeyDown, F2);
     EXPECT_EQ(win_.mode, d3d::kModeNormal);
@@ -296,6 +297,31 @@ TEST_F(SetupScreen, SaveLineAfterAChangeAndRowsOneStepApart) {
     ASSERT_EQ(ys.size(), 2u);
     EXPECT_NEAR(ys[0], 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
     EXPECT_NEAR(ys[0] - ys[1], 0.055f * 400, 0.01);
+}
+
+TEST_F(SetupScreen, EachWindowIsLaidOutForItsOwnSizeAtSetupEntry) {
+    TextsAtWidth(400);
+    d3d::DisplayWindow other;  // a second window of the program, 600 x 300
+    other.width = 600;
+    other.height = 300;
+    d3d::EnterSetupMode(other);
+    win_.width = 500;  // resized in setup mode: the screen keeps its size at entry
+    StartTrace();
+    d3d::DrawSetupScreen(win_);
+    float setupX = -1, setupY = -1;
+    for (const auto& line : TraceLines()) {
+        int colour;
+        float size;
+        if (line.find("\"SETUP\"") != std::string::npos) {
+            ASSERT_EQ(
+                std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &setupX, &setupY, &size), 4);
+        }
+    }
+    EXPECT_NEAR(setupX, 0.53f * 400, 0.01);
+    EXPECT_NEAR(setupY, 0.87f * 400, 0.01);
+    EXPECT_EQ(win_.entryWidth, 400);
+    EXPECT_EQ(other.entryWidth, 600);
+    EXPECT_EQ(other.entryHeight, 300);
 }
 
 // The start-up screens of a window of 400 x 400 with the fonts loaded.

@@ -123,6 +123,63 @@ TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
     EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
 }
 
+// The text lines of the last frame of the window class in the trace.
+std::vector<std::string> LastFrameTexts(const std::string& trace, const std::string& windowClass) {
+    std::vector<std::string> frame, last;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) != 0) {
+            if (line.rfind("text ", 0) == 0) frame.push_back(line);
+            continue;
+        }
+        if (line.size() > windowClass.size() &&
+            line.compare(line.size() - windowClass.size() - 1, std::string::npos,
+                         " " + windowClass) == 0)
+            last = frame;
+        frame.clear();
+    }
+    return last;
+}
+
+// The x of the text in the frame's lines, or -1.
+float TextX(const std::vector<std::string>& frame, const std::string& text) {
+    for (const auto& line : frame) {
+        int colour;
+        float x, y, size;
+        if (line.size() > text.size() + 2 &&
+            line.compare(line.size() - text.size() - 2, std::string::npos, "\"" + text + "\"") ==
+                0 &&
+            std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &x, &y, &size) == 4)
+            return x;
+    }
+    return -1;
+}
+
+TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreen) {
+    testenv::TempDir a;
+    Prepare(a);
+    plat::MakeDirectories(root_ / "OrbenaConfigs");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg",
+                       "twoflaps yes\nwidth 900\nheight 700\n");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg", "width 600\nheight 400\n");
+    // F2 in the main window, W widens it to 905; F2 in the second window keeps both
+    // windows' sizes as their sizes at setup entry.
+    testenv::WriteFile(a / "input.txt",
+                       "4000 Flipdeck key 113\n4200 Flipdeck key 87\n4400 TitleWin key 113\n");
+    testenv::Env env = Env("6");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string trace = testenv::ReadFile(a / "trace.txt");
+    const auto main = LastFrameTexts(trace, "Flipdeck");
+    const auto second = LastFrameTexts(trace, "TitleWin");
+    EXPECT_NEAR(TextX(main, "SETUP"), 0.53f * 905, 0.01f);
+    EXPECT_NEAR(TextX(second, "SETUP"), 0.53f * 600, 0.01f);
+    EXPECT_NEAR(TextX(main, "F2 - DONE"), 0.15f * 905, 0.01f);
+    EXPECT_NEAR(TextX(second, "F2 - DONE"), 0.15f * 600, 0.01f);
+}
+
 TEST_F(Flipdeck, EscEndsTheProgram) {
     testenv::TempDir a;
     Prepare(a);
