@@ -155,7 +155,7 @@ float TextX(const std::vector<std::string>& frame, const std::string& text) {
     return -1;
 }
 
-TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreen) {
+TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
     testenv::TempDir a;
     Prepare(a);
     plat::MakeDirectories(root_ / "OrbenaConfigs");
@@ -163,9 +163,11 @@ TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreen) {
                        "twoflaps yes\nwidth 900\nheight 700\n");
     testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg", "width 600\nheight 400\n");
     // F2 in the main window, W widens it to 905; F2 in the second window keeps both
-    // windows' sizes as their sizes at setup entry.
+    // windows' sizes as their sizes at setup entry; the right arrow moves the second
+    // window; F3 in each window saves it.
     testenv::WriteFile(a / "input.txt",
-                       "4000 Flipdeck key 113\n4200 Flipdeck key 87\n4400 TitleWin key 113\n");
+                       "4000 Flipdeck key 113\n4200 Flipdeck key 87\n4400 TitleWin key 113\n"
+                       "4600 TitleWin key 39\n4800 Flipdeck key 114\n5000 TitleWin key 114\n");
     testenv::Env env = Env("6");
     env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
     env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
@@ -178,6 +180,13 @@ TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreen) {
     EXPECT_NEAR(TextX(second, "SETUP"), 0.53f * 600, 0.01f);
     EXPECT_NEAR(TextX(main, "F2 - DONE"), 0.15f * 905, 0.01f);
     EXPECT_NEAR(TextX(second, "F2 - DONE"), 0.15f * 600, 0.01f);
+    // The saves leave the size change offered for saving (and marked for a restart).
+    EXPECT_GT(TextX(main, "F3 - SAVE"), 0);
+    EXPECT_GT(TextX(second, "F3 - SAVE"), 0);
+    const std::string mainFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
+    const std::string secondFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg");
+    EXPECT_NE(mainFile.find("width 905\n"), std::string::npos) << mainFile;
+    EXPECT_NE(secondFile.find("winx 55\n"), std::string::npos) << secondFile;
 }
 
 TEST_F(Flipdeck, EscEndsTheProgram) {
