@@ -73,7 +73,7 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
     place.y = window.y;
     place.width = window.width;
     place.height = window.height;
-    place.topmost = rt::Params().onTop;
+    place.topmost = ConfigOf(window).onTop;
     window.handle = plat::CreatePopupWindow(place);
     if (window.handle == nullptr) return false;
     const plat::WindowRect r = plat::GetWindowRect(window.handle);
@@ -285,13 +285,13 @@ void SetupKey(DisplayWindow& window, int vk) {
 }
 
 int SaveWindowSettings(DisplayWindow& window) {
-    rt::Parameters& p = rt::Params();
+    rt::Parameters& p = ConfigOf(window);
     p.winx = window.x;
     p.winy = window.y;
     p.width = window.width;
     p.height = window.height;
     if (FlipdeckNode()) p.bezel = window.bezel != 0;
-    return rt::SaveParameters(window.handle, window.configName.data());
+    return rt::SaveParametersFrom(window.handle, window.configName.data(), p);
 }
 
 void RestartProgram() {

@@ -29,9 +29,9 @@ struct WindowKeyHandlers {
 };
 
 // Registers the class and creates the pop-up window at the record's place and size
-// (topmost with "ontop"); the title equals the class name unless one is given. A class
-// that cannot be registered logs "Unable to Register Class Main" and ends the process
-// with 112; false when the window cannot be made.
+// (topmost with the window's "ontop"); the title equals the class name unless one is
+// given. A class that cannot be registered logs "Unable to Register Class Main" and ends
+// the process with 112; false when the window cannot be made.
 bool CreateDisplayWindow(DisplayWindow& window, const char* className, const char* title = nullptr);
 
 // The common handling of a window event; false when the event is not handled here.
@@ -50,8 +50,8 @@ void DrawSetupScreen(const DisplayWindow& window);
 
 void SetupKey(DisplayWindow& window, int vk);
 
-// Copies place and size (and for the flipdeck the bezel byte) into the configuration
-// and rewrites its file; non-zero on failure.
+// Copies place and size (and for the flipdeck the bezel byte) into the window's
+// configuration values and rewrites its file from them; non-zero on failure.
 int SaveWindowSettings(DisplayWindow& window);
 
 // Leaves setup mode after a size change: "Restarting" to the manager, a new copy with

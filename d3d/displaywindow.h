@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/msgbox.h"
+#include "runtime/config.h"
 
 namespace d3d {
 
@@ -25,6 +26,14 @@ struct DisplayWindow {
     // then): each screen times itself, however the one before it ended.
     int64_t splashStart = 0, hintStart = 0;
     std::array<char, 300> configName{};
+    // The configuration values of a program with a configuration file per window (its
+    // place, "ontop", brightness, "customsize" and "customoffset", and what F3 writes);
+    // nullptr: the program's (rt::Params()).
+    rt::Parameters* config = nullptr;
 };
+
+inline rt::Parameters& ConfigOf(const DisplayWindow& window) {
+    return window.config != nullptr ? *window.config : rt::Params();
+}
 
 }  // namespace d3d

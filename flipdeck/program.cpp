@@ -124,6 +124,11 @@ bool FlipdeckFrame(int w) {
     const int sleep = PaceFrame(g.pacer, plat::WallSeconds(), g.windows == 2);
     if (sleep > 0) plat::SleepMs(static_cast<uint32_t>(sleep));
 
+    // The drawing state is the program's: each window draws with its own brightness.
+    d3d::DrawingState& drawing = d3d::Drawing();
+    drawing.brightness = static_cast<float>(d3d::ConfigOf(window).brightness);
+    drawing.textBrightness = drawing.brightness;
+
     const int ctx = window.context;
     d3d::ClearFrame(ctx);
     d3d::BeginSpriteFrame(ctx);
@@ -168,6 +173,7 @@ bool CreateFlipdeckWindows(const rt::ProgramIdentity& identity) {
         window.height = s.height;
         window.bezel = s.bezel ? 1 : 0;
         rt::CopyText(window.configName, s.configName);
+        window.config = &g.settings.window[w].config;
     }
     if (!d3d::CreateDisplayWindow(g.window[kMainWindow], identity.windowClass, "Flipdeck Main"))
         return false;

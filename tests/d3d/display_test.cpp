@@ -161,6 +161,34 @@ TEST_F(Setup, SaveWritesPlaceAndSizeAndKeepsTheRestartMark) {
     EXPECT_TRUE(d3d::Setup().changedSinceSave);
 }
 
+TEST_F(Setup, AWindowWithItsOwnValuesIsMadeAndSavedWithThem) {
+    rt::Params() = rt::Parameters{};
+    rt::Parameters own;
+    own.onTop = true;
+    own.brightness = 0.5;
+    own.customSize = 0.8;
+    own.customOffset = 0.25;
+    win_.config = &own;
+    ASSERT_TRUE(Open(400, 400));
+    EXPECT_FLOAT_EQ(d3d::Drawing().brightness, 0.5f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().textBrightness, 0.5f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().scale, 0.8f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().offset, 0.25f);
+
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    testenv::WriteFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg",
+                       "winx 1\nontop no\nbrightness 1.0\ncustomoffset 0.0\n");
+    rt::CopyText(win_.configName, "HlxVIRIveru");
+    win_.x = 33;
+    EXPECT_EQ(d3d::SaveWindowSettings(win_), 0);
+    const std::string cfg = testenv::ReadFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg");
+    for (const char* line :
+         {"winx 33\n", "ontop true\n", "brightness  0.500000\n", "customoffset  0.250000\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+    EXPECT_EQ(own.winx, 33);
+    EXPECT_EQ(rt::Params().winx, 0) << "the program's values are left alone";
+}
+
 TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     ASSERT_TRUE(Open(400, 400));
     static int normalKeys = 0;

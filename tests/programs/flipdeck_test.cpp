@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/images.h"
 #include "testenv.h"
 
 namespace {
@@ -160,8 +161,9 @@ TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
     Prepare(a);
     plat::MakeDirectories(root_ / "OrbenaConfigs");
     testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg",
-                       "twoflaps yes\nwidth 900\nheight 700\n");
-    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg", "width 600\nheight 400\n");
+                       "twoflaps yes\nwidth 900\nheight 700\nontop no\nbrightness 0.9\n");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
+                       "width 600\nheight 400\nontop yes\nbrightness 0.5\n");
     // F2 in the main window, W widens it to 905; F2 in the second window keeps both
     // windows' sizes as their sizes at setup entry; the right arrow moves the second
     // window; F3 in each window saves it.
@@ -187,6 +189,50 @@ TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
     const std::string secondFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg");
     EXPECT_NE(mainFile.find("width 905\n"), std::string::npos) << mainFile;
     EXPECT_NE(secondFile.find("winx 55\n"), std::string::npos) << secondFile;
+    // Each file keeps its own window values: nothing of the second leaks into the main.
+    EXPECT_NE(mainFile.find("ontop false\n"), std::string::npos) << mainFile;
+    EXPECT_NE(mainFile.find("brightness  0.900000\n"), std::string::npos) << mainFile;
+    EXPECT_NE(secondFile.find("ontop true\n"), std::string::npos) << secondFile;
+    EXPECT_NE(secondFile.find("brightness  0.500000\n"), std::string::npos) << secondFile;
+    EXPECT_EQ(secondFile.find("width 905\n"), std::string::npos) << secondFile;
+}
+
+// The mean of the red, green and blue bytes of a picture.
+double MeanLevel(const std::string& png) {
+    plat::Image img;
+    if (!plat::LoadImageFile(png, img) || img.rgba.empty()) return -1;
+    double sum = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
+    return sum / (3.0 * img.width * img.height);
+}
+
+TEST_F(Flipdeck, EachWindowDrawsWithTheBrightnessOfItsOwnFile) {
+    // The pictures of both windows at the end of a run with the second file's brightness.
+    auto levels = [&](const char* secondBrightness, double& main, double& second) {
+        testenv::TempDir a;
+        Prepare(a);
+        plat::MakeDirectories(root_ / "OrbenaConfigs");
+        testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg",
+                           "twoflaps yes\nwidth 300\nheight 200\nbrightness 1.0\n");
+        testenv::WriteFile(
+            root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
+            std::string("width 300\nheight 200\nbrightness ") + secondBrightness + "\n");
+        testenv::Env env = Env("4");
+        env.vars.push_back({"COCKPIT_SHOT", a / "shots"});
+        const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        main = MeanLevel(a / "shots/Flipdeck.png");
+        second = MeanLevel(a / "shots/TitleWin.png");
+    };
+    double mainBright = 0, secondBright = 0, mainDimmed = 0, secondDimmed = 0;
+    levels("1.0", mainBright, secondBright);
+    levels("0.3", mainDimmed, secondDimmed);
+    ASSERT_GT(mainBright, 10);
+    ASSERT_GT(secondBright, 10);
+    EXPECT_NEAR(mainDimmed / mainBright, 1.0, 0.05) << "the second file does not dim the main";
+    EXPECT_GT(secondDimmed / secondBright, 0.2);
+    EXPECT_LT(secondDimmed / secondBright, 0.4);
 }
 
 TEST_F(Flipdeck, EscEndsTheProgram) {
