@@ -73,7 +73,7 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
     place.y = window.y;
     place.width = window.width;
     place.height = window.height;
-    place.topmost = rt::Params().onTop;
+    place.topmost = ConfigOf(window).onTop;
     window.handle = plat::CreatePopupWindow(place);
     if (window.handle == nullptr) return false;
     const plat::WindowRect r = plat::GetWindowRect(window.handle);
@@ -82,9 +82,13 @@ bool CreateDisplayWindow(DisplayWindow& window, const char* className, const cha
     return true;
 }
 
+void RememberSetupEntrySize(DisplayWindow& window) {
+    window.entryWidth = window.width;
+    window.entryHeight = window.height;
+}
+
 void EnterSetupMode(DisplayWindow& window) {
-    g_setup.entryWidth = window.width;
-    g_setup.entryHeight = window.height;
+    RememberSetupEntrySize(window);
     window.mode = kModeSetup;
 }
 
@@ -132,7 +136,6 @@ bool DrawSplash(DisplayWindow& window) {
     if (window.splashDone) return false;
     if (SecondsShowing(window.splashStart) > 2) {
         window.splashDone = 1;
-        window.splashStart = 0;
         return false;
     }
     const double w = window.width, h = window.height;
@@ -152,7 +155,7 @@ bool DrawSplash(DisplayWindow& window) {
 
 bool DrawMoveHint(DisplayWindow& window) {
     if (window.hintDone) return false;
-    if (SecondsShowing(window.splashStart) > 2) {
+    if (SecondsShowing(window.hintStart) > 2) {
         window.hintDone = 1;
         return false;
     }
@@ -164,8 +167,8 @@ bool DrawMoveHint(DisplayWindow& window) {
 }
 
 void DrawSetupScreen(const DisplayWindow& window) {
-    const double w = g_setup.entryWidth > 0 ? g_setup.entryWidth : window.width;
-    const double h = g_setup.entryHeight > 0 ? g_setup.entryHeight : window.height;
+    const double w = window.entryWidth > 0 ? window.entryWidth : window.width;
+    const double h = window.entryHeight > 0 ? window.entryHeight : window.height;
     const bool wide = w > 300;
     const double y0 = wide ? 0.87 * h : 0.77 * h, s = 0.055 * h;
     const int green = kFontGreen;
@@ -282,13 +285,13 @@ void SetupKey(DisplayWindow& window, int vk) {
 }
 
 int SaveWindowSettings(DisplayWindow& window) {
-    rt::Parameters& p = rt::Params();
+    rt::Parameters& p = ConfigOf(window);
     p.winx = window.x;
     p.winy = window.y;
     p.width = window.width;
     p.height = window.height;
     if (FlipdeckNode()) p.bezel = window.bezel != 0;
-    return rt::SaveParameters(window.handle, window.configName.data());
+    return rt::SaveParametersFrom(window.handle, window.configName.data(), p);
 }
 
 void RestartProgram() {

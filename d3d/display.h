@@ -11,8 +11,7 @@ namespace d3d {
 
 // Setup state shared by the program's windows.
 struct SetupState {
-    int step = 1;                         // pixels per move or resize key, 1..9
-    int entryWidth = 0, entryHeight = 0;  // window size when setup mode was entered
+    int step = 1;  // pixels per move or resize key, 1..9
     bool changedSinceSave = false;
     bool saveOffered = false;    // a size change not yet saved
     bool restartNeeded = false;  // a size change this run: leaving setup restarts
@@ -30,16 +29,18 @@ struct WindowKeyHandlers {
 };
 
 // Registers the class and creates the pop-up window at the record's place and size
-// (topmost with "ontop"); the title equals the class name unless one is given. A class
-// that cannot be registered logs "Unable to Register Class Main" and ends the process
-// with 112; false when the window cannot be made.
+// (topmost with the window's "ontop"); the title equals the class name unless one is
+// given. A class that cannot be registered logs "Unable to Register Class Main" and ends
+// the process with 112; false when the window cannot be made.
 bool CreateDisplayWindow(DisplayWindow& window, const char* className, const char* title = nullptr);
 
 // The common handling of a window event; false when the event is not handled here.
 bool DisplayWindowProc(DisplayWindow& window, const plat::Event& event,
                        const WindowKeyHandlers& handlers);
 
-// The normal key handler's F2: remember the size and enter setup mode.
+// Keeps the window's current size as its size at setup entry.
+void RememberSetupEntrySize(DisplayWindow& window);
+// The normal key handler's F2: remember the window's size and enter setup mode.
 void EnterSetupMode(DisplayWindow& window);
 
 // The start-up screens; true while showing (the frame draws nothing else then).
@@ -49,8 +50,8 @@ void DrawSetupScreen(const DisplayWindow& window);
 
 void SetupKey(DisplayWindow& window, int vk);
 
-// Copies place and size (and for the flipdeck the bezel byte) into the configuration
-// and rewrites its file; non-zero on failure.
+// Copies place and size (and for the flipdeck the bezel byte) into the window's
+// configuration values and rewrites its file from them; non-zero on failure.
 int SaveWindowSettings(DisplayWindow& window);
 
 // Leaves setup mode after a size change: "Restarting" to the manager, a new copy with

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/msgbox.h"
+#include "runtime/config.h"
 
 namespace d3d {
 
@@ -17,9 +18,22 @@ struct DisplayWindow {
     int width = 400, height = 400;
     int mode = kModeNormal;
     uint8_t bezel = 1;
+    // Size when setup mode was entered: the setup screen is laid out for it, because the
+    // window's context keeps the size it was made with (0 until then).
+    int entryWidth = 0, entryHeight = 0;
     uint8_t hintDone = 0, splashDone = 0;
-    int64_t splashStart = 0;  // seconds; the move hint restarts it for its own time
+    // Wall-clock seconds of the first frame of the splash and of the move hint (0 until
+    // then): each screen times itself, however the one before it ended.
+    int64_t splashStart = 0, hintStart = 0;
     std::array<char, 300> configName{};
+    // The configuration values of a program with a configuration file per window (its
+    // place, "ontop", brightness, "customsize" and "customoffset", and what F3 writes);
+    // nullptr: the program's (rt::Params()).
+    rt::Parameters* config = nullptr;
 };
+
+inline rt::Parameters& ConfigOf(const DisplayWindow& window) {
+    return window.config != nullptr ? *window.config : rt::Params();
+}
 
 }  // namespace d3d

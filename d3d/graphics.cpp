@@ -72,7 +72,7 @@ int InitDirect3D(DisplayWindow& window) {
         rt::SimLog("InitDirect3D() - No free graphics context\n");
         return -1;
     }
-    const rt::Parameters& p = rt::Params();
+    const rt::Parameters& p = ConfigOf(window);
     g_drawing.brightness = static_cast<float>(p.brightness);
     g_drawing.textBrightness = g_drawing.brightness;
     g_drawing.scale = static_cast<float>(p.customSize);
@@ -122,7 +122,7 @@ int InitDirect3D(DisplayWindow& window) {
 }
 
 int InitDirect3DRotated(DisplayWindow& window) {
-    g_drawing.rotation = RotationAngle(rt::Params().rot);
+    g_drawing.rotation = RotationAngle(ConfigOf(window).rot);
     return InitDirect3D(window);
 }
 

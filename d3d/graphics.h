@@ -69,7 +69,7 @@ GraphicsContext* Context(int index);
 
 // Makes the next free context for the window; returns its index (also stored in the
 // window record) or -1. Takes brightness, "customsize" and "customoffset" from the
-// configuration.
+// window's configuration values; the context's projection keeps the size and offset.
 int InitDirect3D(DisplayWindow& window);
 // The cdu's start with a "rot" setting: sets the rotation angle, then InitDirect3D.
 int InitDirect3DRotated(DisplayWindow& window);

@@ -156,6 +156,8 @@ const char* PhaseName(int code) {
 }
 
 void MergeTrafficRecord(const rt::TrafficRecord& record, Entries& entries, int64_t now) {
+    // A record of an aircraft to be dropped is ignored: it takes no row, and a listed
+    // aircraft that reports it ages out 10 s after its last other record.
     if (record.phase == kPhaseDrop) return;
     BoardEntry* entry = nullptr;
     for (BoardEntry& e : entries)

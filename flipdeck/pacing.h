@@ -10,8 +10,7 @@ struct FramePacer {
     int frames = 0;       // frames counted in the current second
     int64_t second = -1;  // the second they belong to (-1 before the first frame)
     float delay = 15.0f;  // milliseconds per frame
-    int lastRate = -1;    // frames of the last whole second
-    bool partial = true;  // the current second began before the first frame
+    int lastRate = -1;    // frames of the last ended second
 };
 
 // Counts one frame at wall-clock second `now`; with two windows one pacer counts

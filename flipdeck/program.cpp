@@ -85,7 +85,10 @@ class NetworkTraffic : public TrafficSource {
 
 void NormalKey(d3d::DisplayWindow& window, int vk) {
     if (vk == plat::vk::Escape) plat::PostQuitMessage(0);
-    if (vk == plat::vk::F2) d3d::EnterSetupMode(window);
+    if (vk != plat::vk::F2) return;
+    // F2 in either window keeps both windows' sizes as their sizes at setup entry.
+    for (int w = 0; w < g.windows; ++w) d3d::RememberSetupEntrySize(g.window[w]);
+    d3d::EnterSetupMode(window);
 }
 
 void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
@@ -106,9 +109,9 @@ void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
             setup.restartNeeded = true;
             break;
         case SetupKeyResult::Save:
+            // Errors go unreported; a size change stays offered and marked for restart.
             if (d3d::SaveWindowSettings(window) != 0) break;
             setup.changedSinceSave = false;
-            setup.saveOffered = false;
             break;
         case SetupKeyResult::None:
             break;
@@ -120,6 +123,11 @@ bool FlipdeckFrame(int w) {
     d3d::DisplayWindow& window = g.window[w];
     const int sleep = PaceFrame(g.pacer, plat::WallSeconds(), g.windows == 2);
     if (sleep > 0) plat::SleepMs(static_cast<uint32_t>(sleep));
+
+    // The drawing state is the program's: each window draws with its own brightness.
+    d3d::DrawingState& drawing = d3d::Drawing();
+    drawing.brightness = static_cast<float>(d3d::ConfigOf(window).brightness);
+    drawing.textBrightness = drawing.brightness;
 
     const int ctx = window.context;
     d3d::ClearFrame(ctx);
@@ -146,13 +154,11 @@ void Status(int y, const char* text) {
     rt::ShowStartupText(g.window[kMainWindow].handle, 20, y, text);
 }
 
-int FindBackground(const char* name, const char* complaint) {
-    const int index = d3d::FindTexture(g.window[kMainWindow].context, name);
-    if (index < 0) {
-        rt::ShowMessage(nullptr, complaint, "Error");
-        plat::ExitProcess(100);
-    }
-    return index;
+// A background texture that is missing from the main context ends the program with 100.
+void FindBackground(const char* name, const char* complaint) {
+    if (d3d::FindTexture(g.window[kMainWindow].context, name) >= 0) return;
+    rt::ShowMessage(nullptr, complaint, "Error");
+    plat::ExitProcess(100);
 }
 
 // The main window ("Flipdeck Main") and, with two windows, the second (" "), at their
@@ -167,6 +173,7 @@ bool CreateFlipdeckWindows(const rt::ProgramIdentity& identity) {
         window.height = s.height;
         window.bezel = s.bezel ? 1 : 0;
         rt::CopyText(window.configName, s.configName);
+        window.config = &g.settings.window[w].config;
     }
     if (!d3d::CreateDisplayWindow(g.window[kMainWindow], identity.windowClass, "Flipdeck Main"))
         return false;
@@ -245,9 +252,9 @@ int RunFlipdeck(int argc, char** argv) {
         if (!d3d::ReadResFile(g.window[w].context, g.window[w], FlapResourceFile(colour)))
             plat::ExitProcess(ResourceExitCode(w, colour));
     }
-    const int ground = FindBackground("Ground", "Unable to get GroundIndex");
-    const int combo = FindBackground("Combo", "Unable to get ComboIndex");
-    const int airborne = FindBackground("Airborne", "Unable to get AirborneIndex");
+    FindBackground("Ground", "Unable to get GroundIndex");
+    FindBackground("Combo", "Unable to get ComboIndex");
+    FindBackground("Airborne", "Unable to get AirborneIndex");
     Status(80, "Textures Loaded");
     plat::SleepMs(1000);
 
@@ -256,7 +263,8 @@ int RunFlipdeck(int argc, char** argv) {
     for (int w = 0; w < g.windows; ++w) {
         Board& board = BoardOf(w);
         BuildBoard(board, g.window[w].width, g.window[w].height);
-        board.background = g.windows == 1 ? combo : w == kMainWindow ? airborne : ground;
+        board.background =
+            d3d::FindTexture(g.window[kMainWindow].context, BackgroundName(g.windows == 2, w));
     }
     d3d::InitFonts(g.window[kMainWindow].context);
 

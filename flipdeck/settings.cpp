@@ -27,6 +27,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 int ReadWindow(WindowSettings& w, int index, const char* name) {
     rt::Parameters& p = rt::Params();
+    if (index != kMainWindow) p = rt::Parameters{};  // the second file starts afresh
     const WindowDefaults& d = kDefaults[index];
     p.winx = d.x;
     p.winy = d.y;
@@ -41,6 +42,7 @@ int ReadWindow(WindowSettings& w, int index, const char* name) {
     w.bezel = p.bezel;
     w.colour = p.flapColour;
     w.configName = name;
+    w.config = p;
     return 0;
 }
 
@@ -56,10 +58,11 @@ int ReadFlipdeckSettings(FlipdeckSettings& s, const rt::ProgramIdentity& identit
     rt::Params().twoFlaps = false;
     if (ReadWindow(s.window[kMainWindow], kMainWindow, identity.configName) != 0) return -1;
     s.twoWindows = rt::Params().twoFlaps;
-    if (s.twoWindows &&
-        ReadWindow(s.window[kSecondWindow], kSecondWindow, identity.configName2) != 0)
-        return -1;
-    return 0;
+    if (!s.twoWindows) return 0;
+    const int read = ReadWindow(s.window[kSecondWindow], kSecondWindow, identity.configName2);
+    rt::Params() = s.window[kMainWindow].config;
+    s.window[kSecondWindow].config.twoFlaps = true;  // not read from the second file
+    return read != 0 ? -1 : 0;
 }
 
 void LogFlipdeckPaths() {

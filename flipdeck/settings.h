@@ -17,6 +17,9 @@ struct WindowSettings {
     bool bezel = false;
     rt::FlapColour colour = rt::FlapColour::White;
     const char* configName = "";
+    // All values of the window's own file over its defaults: the window is made, drawn
+    // and saved with these, so that one file's values never reach the other window.
+    rt::Parameters config;
 };
 
 struct FlipdeckSettings {
@@ -29,7 +32,9 @@ struct FlipdeckSettings {
 const rt::ProgramIdentity& ChooseFlipdeckIdentity();
 
 // Reads the main window's configuration and, with "twoflaps yes", the second
-// window's, each over its own window defaults. 0, or -1 on a configuration error.
+// window's, each over its own window defaults. The program's values (rt::Params())
+// stay those of the main file; the debug topics of both files are on. 0, or -1 on a
+// configuration error.
 int ReadFlipdeckSettings(FlipdeckSettings& settings, const rt::ProgramIdentity& identity);
 
 // Logs the working directory and the data path the program looks for.

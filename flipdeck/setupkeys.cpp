@@ -1,10 +1,18 @@
 #include "flipdeck/setupkeys.h"
 
+#include <algorithm>
+
 namespace flip {
 
 namespace {
 constexpr int kStep = 5;
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kF3 = 114;
+
+SetupKeyResult Shrink(int& size) {
+    if (size <= kMinWindowSize) return SetupKeyResult::None;
+    size = std::max(kMinWindowSize, size - kStep);
+    return SetupKeyResult::Resized;
+}
 }  // namespace
 
 SetupKeyResult SetupPlaceKey(WindowPlace& p, int key) {
@@ -22,14 +30,12 @@ SetupKeyResult SetupPlaceKey(WindowPlace& p, int key) {
             p.y += kStep;
             return SetupKeyResult::Moved;
         case 'N':
-            p.width -= kStep;
-            return SetupKeyResult::Resized;
+            return Shrink(p.width);
         case 'W':
             p.width += kStep;
             return SetupKeyResult::Resized;
         case 'S':
-            p.height -= kStep;
-            return SetupKeyResult::Resized;
+            return Shrink(p.height);
         case 'T':
             p.height += kStep;
             return SetupKeyResult::Resized;

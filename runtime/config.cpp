@@ -370,8 +370,7 @@ namespace {
 
 // Lines written from memory for the keywords whose current value the program owns;
 // empty when the program does not own the keyword.
-std::string OwnedLine(const std::string& kw, bool& owned) {
-    const Parameters& p = Params();
+std::string OwnedLine(const Parameters& p, const std::string& kw, bool& owned) {
     const int id = OwnGroup();
     owned = true;
     if (kw == "winx") return Format("winx %d\n", p.winx);
@@ -407,6 +406,10 @@ void WriteFile(FILE* f, const std::string& s) {
 }  // namespace
 
 int SaveParameters(plat::WindowHandle owner, const char* name) {
+    return SaveParametersFrom(owner, name, Params());
+}
+
+int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Parameters& p) {
     const std::string inPath = FindConfigFile(name, false);
     std::string text;
     if (inPath.empty() || !plat::ReadWholeFile(inPath, text, kMaxConfigBytes)) {
@@ -445,7 +448,6 @@ int SaveParameters(plat::WindowHandle owner, const char* name) {
                     "Error");
                 continue;
             }
-            const Parameters& p = Params();
             WriteFile(out, Format(plans ? "plansdir \"%s\"\n" : "mapsdir \"%s\"\n",
                                   plans ? p.plansDir.data() : p.mapsDir.data()));
             continue;
@@ -456,7 +458,7 @@ int SaveParameters(plat::WindowHandle owner, const char* name) {
             continue;
         }
         bool owned = false;
-        std::string line = kw == "debug" ? std::string() : OwnedLine(kw, owned);
+        std::string line = kw == "debug" ? std::string() : OwnedLine(p, kw, owned);
         if (kw == "debug" || owned) {
             if (!reader.WordOnLine(value)) {
                 std::fclose(out);
@@ -482,7 +484,6 @@ int SaveParameters(plat::WindowHandle owner, const char* name) {
         WriteFile(out, kw + " " + value + "\n");
     }
 
-    const Parameters& p = Params();
     if (!wroteX) WriteFile(out, Format("winx %d\n", p.winx));
     if (!wroteY) WriteFile(out, Format("winy %d\n", p.winy));
     if (!wroteW) WriteFile(out, Format("width %d\n", p.width));

@@ -88,6 +88,9 @@ int ReadFlipdeckParameters(plat::WindowHandle owner, const char* keyword, const 
 
 // Rewrites the configuration file with the current values; 0, or -1 on failure.
 int SaveParameters(plat::WindowHandle owner, const char* name);
+// The same with the values of one window of a program that reads a file per window
+// (the debug topics stay the program's).
+int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Parameters& values);
 void RenameConfigFile(const std::string& newPath, const char* name);
 
 }  // namespace rt

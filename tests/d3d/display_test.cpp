@@ -3,6 +3,7 @@
 
 #include "d3d/fonts.h"
 #include "d3dfixture.h"
+#include "platform/process.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
@@ -160,6 +161,34 @@ TEST_F(Setup, SaveWritesPlaceAndSizeAndKeepsTheRestartMark) {
     EXPECT_TRUE(d3d::Setup().changedSinceSave);
 }
 
+TEST_F(Setup, AWindowWithItsOwnValuesIsMadeAndSavedWithThem) {
+    rt::Params() = rt::Parameters{};
+    rt::Parameters own;
+    own.onTop = true;
+    own.brightness = 0.5;
+    own.customSize = 0.8;
+    own.customOffset = 0.25;
+    win_.config = &own;
+    ASSERT_TRUE(Open(400, 400));
+    EXPECT_FLOAT_EQ(d3d::Drawing().brightness, 0.5f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().textBrightness, 0.5f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().scale, 0.8f);
+    EXPECT_FLOAT_EQ(d3d::Drawing().offset, 0.25f);
+
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    testenv::WriteFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg",
+                       "winx 1\nontop no\nbrightness 1.0\ncustomoffset 0.0\n");
+    rt::CopyText(win_.configName, "HlxVIRIveru");
+    win_.x = 33;
+    EXPECT_EQ(d3d::SaveWindowSettings(win_), 0);
+    const std::string cfg = testenv::ReadFile(dir_ / "OrbenaConfigs/HlxVIRIveru.cfg");
+    for (const char* line :
+         {"winx 33\n", "ontop true\n", "brightness  0.500000\n", "customoffset  0.250000\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+    EXPECT_EQ(own.winx, 33);
+    EXPECT_EQ(rt::Params().winx, 0) << "the program's values are left alone";
+}
+
 TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     ASSERT_TRUE(Open(400, 400));
     static int normalKeys = 0;
@@ -172,7 +201,8 @@ TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     EXPECT_EQ(normalKeys, 1);
     Proc(plat::EventType::KeyDown, F2);
     EXPECT_EQ(win_.mode, d3d::kModeSetup);
-    EXPECT_EQ(d3d::Setup().entryWidth, 400);
+    EXPECT_EQ(win_.entryWidth, 400);
+    EXPECT_EQ(win_.entryHeight, 400);
     Proc(plat::EventType::KeyDown, Right);  // a move is no size change
     Proc(plat::EventType::KeyDown, F2);
     EXPECT_EQ(win_.mode, d3d::kModeNormal);
@@ -295,6 +325,80 @@ TEST_F(SetupScreen, SaveLineAfterAChangeAndRowsOneStepApart) {
     ASSERT_EQ(ys.size(), 2u);
     EXPECT_NEAR(ys[0], 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
     EXPECT_NEAR(ys[0] - ys[1], 0.055f * 400, 0.01);
+}
+
+TEST_F(SetupScreen, EachWindowIsLaidOutForItsOwnSizeAtSetupEntry) {
+    TextsAtWidth(400);
+    d3d::DisplayWindow other;  // a second window of the program, 600 x 300
+    other.width = 600;
+    other.height = 300;
+    d3d::EnterSetupMode(other);
+    win_.width = 500;  // resized in setup mode: the screen keeps its size at entry
+    StartTrace();
+    d3d::DrawSetupScreen(win_);
+    float setupX = -1, setupY = -1;
+    for (const auto& line : TraceLines()) {
+        int colour;
+        float size;
+        if (line.find("\"SETUP\"") != std::string::npos) {
+            ASSERT_EQ(
+                std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &setupX, &setupY, &size), 4);
+        }
+    }
+    EXPECT_NEAR(setupX, 0.53f * 400, 0.01);
+    EXPECT_NEAR(setupY, 0.87f * 400, 0.01);
+    EXPECT_EQ(win_.entryWidth, 400);
+    EXPECT_EQ(other.entryWidth, 600);
+    EXPECT_EQ(other.entryHeight, 300);
+}
+
+// The start-up screens of a window of 400 x 400 with the fonts loaded.
+class StartupScreen : public Setup {
+  protected:
+    void SetUp() override {
+        Setup::SetUp();
+        ASSERT_TRUE(Open(400, 400));
+        std::string pack = testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat");
+        ASSERT_TRUE(Load(pack));
+        d3d::InitFonts(win_.context);
+    }
+    // Whether the frame drawn by the call showed the text.
+    template <typename Draw>
+    bool Shows(Draw draw, const std::string& text, bool& result) {
+        StartTrace();
+        result = draw();
+        for (const auto& line : TraceLines())
+            if (line.find("\"" + text + "\"") != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(StartupScreen, TheHintShowsAfterASplashThatTheProgramEnded) {
+    // The flipdeck's loop ends the splash after its frames, long after its first frame.
+    win_.splashStart = plat::WallSeconds() - 5;
+    win_.splashDone = 1;
+    bool showing = false;
+    EXPECT_TRUE(Shows([&] { return d3d::DrawMoveHint(win_); }, "TO MOVE WINDOW", showing));
+    EXPECT_TRUE(showing);
+    EXPECT_EQ(win_.hintDone, 0);
+    EXPECT_FALSE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_FALSE(showing);
+}
+
+TEST_F(StartupScreen, TheHintFollowsASplashThatEndedByItsOwnTime) {
+    bool showing = false;
+    EXPECT_TRUE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_TRUE(showing);
+    win_.splashStart -= 3;  // more than 2 whole seconds since its first frame
+    EXPECT_FALSE(Shows([&] { return d3d::DrawSplash(win_); }, "VER. 1.180215 ", showing));
+    EXPECT_FALSE(showing);
+    EXPECT_EQ(win_.splashDone, 1);
+    EXPECT_TRUE(Shows([&] { return d3d::DrawMoveHint(win_); }, "THEN PRESS F2", showing));
+    EXPECT_TRUE(showing);
+    win_.hintStart -= 3;  // the hint's own time
+    EXPECT_FALSE(Shows([&] { return d3d::DrawMoveHint(win_); }, "TO MOVE WINDOW", showing));
+    EXPECT_FALSE(showing);
+    EXPECT_EQ(win_.hintDone, 1);
 }
 
 }  // namespace

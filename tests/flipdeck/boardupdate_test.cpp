@@ -165,6 +165,9 @@ TEST_F(BoardUpdate, CodeOneTwentyNineDropsNothingNewAndUnknownCodesAreUndefined)
     EXPECT_EQ(Phase(0), "UNDEFINED");
 }
 
+// The ageing frees an entry whose phase code is 129 at once. Records never bring that
+// code into an entry (the merge ignores them, see the next test), so the entry's code
+// is set here directly.
 TEST_F(BoardUpdate, AnEntryThatReportsCodeOneTwentyNineIsDropped) {
     Tick(Block({{-3, 140, "GONE"}}));
     Tick();
@@ -173,6 +176,25 @@ TEST_F(BoardUpdate, AnEntryThatReportsCodeOneTwentyNineIsDropped) {
     Tick();
     EXPECT_EQ(Call(0), "");
     EXPECT_EQ(boards->main.entries[0].identifier, 0);
+}
+
+TEST_F(BoardUpdate, AListedAircraftThatReportsCodeOneTwentyNineLeavesTenSecondsLater) {
+    Tick(Block({{-3, 140, "GONE"}}));
+    Tick();
+    ASSERT_EQ(Call(0), "GONE");
+    // From now on it is delivered every second with code 129: those records are ignored,
+    // so it ages as if it were no longer delivered.
+    const auto dropped = Block({{-3, 129, "GONE"}});
+    for (int s = 0; s < 8; ++s) Tick(dropped);
+    EXPECT_EQ(Call(0), "GONE") << "9 seconds after its last other record";
+    EXPECT_EQ(Phase(0), "ENROUTE");
+    EXPECT_EQ(boards->main.entries[0].phase, 140);
+    Tick(dropped);
+    EXPECT_EQ(Call(0), "") << "10 seconds after its last other record";
+    EXPECT_EQ(boards->main.entries[0].identifier, 0);
+    Tick(dropped);
+    Tick();
+    EXPECT_EQ(Call(0), "") << "and it does not come back";
 }
 
 TEST_F(BoardUpdate, UnterminatedTextsAreCutAtTheirFields) {

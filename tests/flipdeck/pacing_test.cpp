@@ -16,15 +16,23 @@ TEST(FramePacing, StartsAtFifteenAndRisesOneMillisecondASecondAboveTwentyTwo) {
     flip::FramePacer pacer;
     int64_t second = 100;
     EXPECT_EQ(flip::PaceFrame(pacer, second, false), 15) << "right after start";
-    // The rest of the starting second, then whole seconds at 25 frames.
-    RunSeconds(pacer, second, 1, 3, false);
-    EXPECT_FLOAT_EQ(pacer.delay, 15.0f);
-    RunSeconds(pacer, second, 1, 25, false);
+    // Drawing is fast from the start: the starting second ends with 25 frames.
+    RunSeconds(pacer, second, 1, 24, false);
     EXPECT_FLOAT_EQ(pacer.delay, 15.0f) << "judged when the next second begins";
     const int sleep = RunSeconds(pacer, second, 4, 25, false);
-    EXPECT_FLOAT_EQ(pacer.delay, 19.0f);
+    EXPECT_FLOAT_EQ(pacer.delay, 19.0f) << "every change of the second is judged";
     EXPECT_EQ(sleep, 19);
     EXPECT_EQ(pacer.lastRate, 25);
+}
+
+TEST(FramePacing, TheStartingSecondIsJudgedLikeAnyOther) {
+    flip::FramePacer pacer;
+    int64_t second = 100;
+    // The loop starts late in a second: 4 frames before the second changes.
+    RunSeconds(pacer, second, 1, 4, false);
+    flip::PaceFrame(pacer, second, false);
+    EXPECT_EQ(pacer.lastRate, 5) << "the frame that sees the change counts in the ended second";
+    EXPECT_FLOAT_EQ(pacer.delay, 14.0f);
 }
 
 TEST(FramePacing, LimitsOfOneAndTwoWindows) {
@@ -41,7 +49,7 @@ TEST(FramePacing, LimitsOfOneAndTwoWindows) {
     for (const Case& c : cases) {
         flip::FramePacer pacer;
         int64_t second = 7;
-        // The starting second is not judged; each later one when the next begins.
+        // Two seconds to settle; then each second is judged when the next begins.
         RunSeconds(pacer, second, 2, c.rate, c.two);
         const float before = pacer.delay;
         RunSeconds(pacer, second, 3, c.rate, c.two);

@@ -75,6 +75,33 @@ TEST_F(FlipdeckSettingsTest, TwoWindowsEachWithItsOwnColourAndDefaults) {
     EXPECT_STREQ(flip::BackgroundName(true, flip::kSecondWindow), "Ground");
 }
 
+TEST_F(FlipdeckSettingsTest, EachWindowKeepsTheWindowValuesOfItsOwnFile) {
+    Write("hlxsplitflap1", "twoflaps yes\nip 127.0.0.1\nontop no\nbrightness 0.9\n");
+    Write("hlxsplitflap2",
+          "ip 10.0.0.1\nontop yes\nbrightness 0.5\ncustomsize 0.8\ncustomoffset 0.25\n");
+    flip::FlipdeckSettings s;
+    ASSERT_EQ(flip::ReadFlipdeckSettings(s, rt::IdentityOf(rt::Identity::Flipdeck)), 0);
+    ASSERT_TRUE(s.twoWindows);
+    const rt::Parameters& a = s.window[flip::kMainWindow].config;
+    const rt::Parameters& b = s.window[flip::kSecondWindow].config;
+    EXPECT_FALSE(a.onTop);
+    EXPECT_DOUBLE_EQ(a.brightness, 0.9);
+    EXPECT_DOUBLE_EQ(a.customSize, 1.0);
+    EXPECT_DOUBLE_EQ(a.customOffset, 0.0);
+    EXPECT_EQ(a.width, 1000);
+    EXPECT_TRUE(b.onTop);
+    EXPECT_DOUBLE_EQ(b.brightness, 0.5);
+    EXPECT_DOUBLE_EQ(b.customSize, 0.8);
+    EXPECT_DOUBLE_EQ(b.customOffset, 0.25);
+    EXPECT_EQ(b.width, 800);
+    EXPECT_TRUE(b.twoFlaps) << "the program's value, written back as it is";
+    // The program's own values stay those of the main file.
+    EXPECT_FALSE(rt::Params().onTop);
+    EXPECT_DOUBLE_EQ(rt::Params().brightness, 0.9);
+    EXPECT_DOUBLE_EQ(rt::Params().customSize, 1.0);
+    EXPECT_STREQ(rt::Params().ip.data(), "127.0.0.1");
+}
+
 TEST_F(FlipdeckSettingsTest, ResourceFailureCodes) {
     EXPECT_EQ(flip::ResourceExitCode(flip::kMainWindow, rt::FlapColour::White), 847);
     EXPECT_EQ(flip::ResourceExitCode(flip::kMainWindow, rt::FlapColour::Yellow), 846);

@@ -36,4 +36,30 @@ TEST(FlipdeckSetupKeys, MoveAndSizeByFivePixels) {
     }
 }
 
+TEST(FlipdeckSetupKeys, NAndSStopAtTheSmallestWindow) {
+    ASSERT_EQ(flip::kMinWindowSize, 50);
+    flip::WindowPlace p{100, 200, 57, 53};
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'N'), SetupKeyResult::Resized);
+    EXPECT_EQ(p.width, 52);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'N'), SetupKeyResult::Resized);
+    EXPECT_EQ(p.width, 50) << "the last step stops at the smallest size";
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'N'), SetupKeyResult::None);
+    EXPECT_EQ(p.width, 50);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'S'), SetupKeyResult::Resized);
+    EXPECT_EQ(p.height, 50);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'S'), SetupKeyResult::None);
+    EXPECT_EQ(p.height, 50);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'W'), SetupKeyResult::Resized);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'T'), SetupKeyResult::Resized);
+    EXPECT_EQ(p.width, 55);
+    EXPECT_EQ(p.height, 55);
+
+    // A window already below the smallest size (from a hand-made file) does not shrink.
+    flip::WindowPlace small{0, 0, 20, -5};
+    EXPECT_EQ(flip::SetupPlaceKey(small, 'N'), SetupKeyResult::None);
+    EXPECT_EQ(flip::SetupPlaceKey(small, 'S'), SetupKeyResult::None);
+    EXPECT_EQ(small.width, 20);
+    EXPECT_EQ(small.height, -5);
+}
+
 }  // namespace

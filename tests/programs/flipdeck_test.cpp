@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/images.h"
 #include "testenv.h"
 
 namespace {
@@ -123,6 +124,117 @@ TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
     EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
 }
 
+// The text lines of the last frame of the window class in the trace.
+std::vector<std::string> LastFrameTexts(const std::string& trace, const std::string& windowClass) {
+    std::vector<std::string> frame, last;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) != 0) {
+            if (line.rfind("text ", 0) == 0) frame.push_back(line);
+            continue;
+        }
+        if (line.size() > windowClass.size() &&
+            line.compare(line.size() - windowClass.size() - 1, std::string::npos,
+                         " " + windowClass) == 0)
+            last = frame;
+        frame.clear();
+    }
+    return last;
+}
+
+// The x of the text in the frame's lines, or -1.
+float TextX(const std::vector<std::string>& frame, const std::string& text) {
+    for (const auto& line : frame) {
+        int colour;
+        float x, y, size;
+        if (line.size() > text.size() + 2 &&
+            line.compare(line.size() - text.size() - 2, std::string::npos, "\"" + text + "\"") ==
+                0 &&
+            std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &x, &y, &size) == 4)
+            return x;
+    }
+    return -1;
+}
+
+TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
+    testenv::TempDir a;
+    Prepare(a);
+    plat::MakeDirectories(root_ / "OrbenaConfigs");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg",
+                       "twoflaps yes\nwidth 900\nheight 700\nontop no\nbrightness 0.9\n");
+    testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
+                       "width 600\nheight 400\nontop yes\nbrightness 0.5\n");
+    // F2 in the main window, W widens it to 905; F2 in the second window keeps both
+    // windows' sizes as their sizes at setup entry; the right arrow moves the second
+    // window; F3 in each window saves it.
+    testenv::WriteFile(a / "input.txt",
+                       "4000 Flipdeck key 113\n4200 Flipdeck key 87\n4400 TitleWin key 113\n"
+                       "4600 TitleWin key 39\n4800 Flipdeck key 114\n5000 TitleWin key 114\n");
+    testenv::Env env = Env("6");
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string trace = testenv::ReadFile(a / "trace.txt");
+    const auto main = LastFrameTexts(trace, "Flipdeck");
+    const auto second = LastFrameTexts(trace, "TitleWin");
+    EXPECT_NEAR(TextX(main, "SETUP"), 0.53f * 905, 0.01f);
+    EXPECT_NEAR(TextX(second, "SETUP"), 0.53f * 600, 0.01f);
+    EXPECT_NEAR(TextX(main, "F2 - DONE"), 0.15f * 905, 0.01f);
+    EXPECT_NEAR(TextX(second, "F2 - DONE"), 0.15f * 600, 0.01f);
+    // The saves leave the size change offered for saving (and marked for a restart).
+    EXPECT_GT(TextX(main, "F3 - SAVE"), 0);
+    EXPECT_GT(TextX(second, "F3 - SAVE"), 0);
+    const std::string mainFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
+    const std::string secondFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg");
+    EXPECT_NE(mainFile.find("width 905\n"), std::string::npos) << mainFile;
+    EXPECT_NE(secondFile.find("winx 55\n"), std::string::npos) << secondFile;
+    // Each file keeps its own window values: nothing of the second leaks into the main.
+    EXPECT_NE(mainFile.find("ontop false\n"), std::string::npos) << mainFile;
+    EXPECT_NE(mainFile.find("brightness  0.900000\n"), std::string::npos) << mainFile;
+    EXPECT_NE(secondFile.find("ontop true\n"), std::string::npos) << secondFile;
+    EXPECT_NE(secondFile.find("brightness  0.500000\n"), std::string::npos) << secondFile;
+    EXPECT_EQ(secondFile.find("width 905\n"), std::string::npos) << secondFile;
+}
+
+// The mean of the red, green and blue bytes of a picture.
+double MeanLevel(const std::string& png) {
+    plat::Image img;
+    if (!plat::LoadImageFile(png, img) || img.rgba.empty()) return -1;
+    double sum = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
+    return sum / (3.0 * img.width * img.height);
+}
+
+TEST_F(Flipdeck, EachWindowDrawsWithTheBrightnessOfItsOwnFile) {
+    // The pictures of both windows at the end of a run with the second file's brightness.
+    auto levels = [&](const char* secondBrightness, double& main, double& second) {
+        testenv::TempDir a;
+        Prepare(a);
+        plat::MakeDirectories(root_ / "OrbenaConfigs");
+        testenv::WriteFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg",
+                           "twoflaps yes\nwidth 300\nheight 200\nbrightness 1.0\n");
+        testenv::WriteFile(
+            root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
+            std::string("width 300\nheight 200\nbrightness ") + secondBrightness + "\n");
+        testenv::Env env = Env("4");
+        env.vars.push_back({"COCKPIT_SHOT", a / "shots"});
+        const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        main = MeanLevel(a / "shots/Flipdeck.png");
+        second = MeanLevel(a / "shots/TitleWin.png");
+    };
+    double mainBright = 0, secondBright = 0, mainDimmed = 0, secondDimmed = 0;
+    levels("1.0", mainBright, secondBright);
+    levels("0.3", mainDimmed, secondDimmed);
+    ASSERT_GT(mainBright, 10);
+    ASSERT_GT(secondBright, 10);
+    EXPECT_NEAR(mainDimmed / mainBright, 1.0, 0.05) << "the second file does not dim the main";
+    EXPECT_GT(secondDimmed / secondBright, 0.2);
+    EXPECT_LT(secondDimmed / secondBright, 0.4);
+}
+
 TEST_F(Flipdeck, EscEndsTheProgram) {
     testenv::TempDir a;
     Prepare(a);
@@ -201,6 +313,36 @@ std::string FieldText(const Frame& f, int w, int h, float a, int n, int row) {
     return s;
 }
 
+// What each frame of the window showed, in order: 'S' the splash, 'H' the move hint,
+// 'B' the board (its background first), '-' anything else.
+std::string Screens(const std::string& trace, const std::string& windowClass) {
+    std::string seq;
+    char kind = '-';
+    bool first = true;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) == 0) {
+            if (line.size() > windowClass.size() &&
+                line.compare(line.size() - windowClass.size() - 1, std::string::npos,
+                             " " + windowClass) == 0)
+                seq.push_back(kind);
+            kind = '-';
+            first = true;
+            continue;
+        }
+        if (line.find("\"VER. 1.180215 \"") != std::string::npos) kind = 'S';
+        if (line.find("\"TO MOVE WINDOW\"") != std::string::npos) kind = 'H';
+        if (first && line.rfind("sprite \"", 0) == 0) {
+            const bool background = line.rfind("sprite \"Combo\"", 0) == 0 ||
+                                    line.rfind("sprite \"Airborne\"", 0) == 0 ||
+                                    line.rfind("sprite \"Ground\"", 0) == 0;
+            if (background && kind == '-') kind = 'B';
+        }
+        first = false;
+    }
+    return seq;
+}
+
 struct Listed {
     std::string callSign, phase;
 };
@@ -230,12 +372,27 @@ std::string Describe(const std::vector<Listed>& rows) {
     return s;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long the board may take to list the traffic once the flipdeck is connected: the
+// manager delivers every 2 s, the board thread merges a delivery within 1 s and shows
+// it on its next second, so about 4.5 s at the worst; 7 s leaves room for a loaded
+// machine and a sanitizer build (a run here lists in about 2 s).
+constexpr auto kListedWithin = std::chrono::seconds(7);
+// The start-up screens without "-rx": two pauses of 3 s and 22 short frames, during
+// which no board is drawn.
+constexpr auto kStartupScreens = std::chrono::seconds(7);
+// Then the flaps turn towards their texts, up to 37 characters of 5 frames each; at
+// the paced 20 frames a second that is under 10 s, but a loaded machine draws slower.
+constexpr auto kFlapsRestWithin = std::chrono::seconds(40);
+
 class FlipdeckTraffic : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(testenv::CopyFiles(kArt, work_.path()));
         plat::MakeDirectories(root_ / "OrbenaConfigs");
-        // Airborne and ground traffic, delivered every 2 s; one aircraft changes its phase.
+        // Airborne and ground traffic, delivered every 2 s; one aircraft reports code 129
+        // (to be dropped) and never gets a row.
         testenv::WriteFile(work_ / "scenario.txt",
                            "0 every 2 traffic air 0 -101 140 UAL1532 B738 KORD G12\n"
                            "0 every 2 traffic air 1 -102 142 swa2201 B737 KPHX G14\n"
@@ -253,28 +410,40 @@ class FlipdeckTraffic : public ::testing::Test {
     void Config(const std::string& name, const std::string& text) {
         testenv::WriteFile(root_ / ("OrbenaConfigs/" + name + ".cfg"), text);
     }
+    // The manager playing the scenario on port 9019, listening; nullptr when it never got the
+    // port.
     std::unique_ptr<testenv::Child> Manager() {
-        auto c = std::make_unique<testenv::Child>(
-            COMMGR_EXE, std::vector<std::string>{"--scenario", work_ / "scenario.txt"},
-            mgrDir_.path(), Env(), mgrDir_ / "out.txt");
-        EXPECT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000));
+        auto c = testenv::StartServer(COMMGR_EXE, {"--scenario", work_ / "scenario.txt"},
+                                      mgrDir_.path(), Env(), mgrDir_ / "out.txt");
+        if (c == nullptr || !testenv::WaitForText(mgrDir_ / "out.txt", "ComMgr listening", 10000))
+            return nullptr;
         return c;
     }
-    // Polls the trace until the window's last frame lists exactly the wanted rows.
+    // When the flipdeck's log says it is connected to the manager; false when it never is.
+    bool WaitForConnection(Clock::time_point& at) {
+        if (!testenv::WaitForText(work_ / "HlxFlipdeck.log", "Connected to ComMgr", 30000))
+            return false;
+        at = Clock::now();
+        return true;
+    }
+    // Polls the trace until the window's last frame, drawn over the background, lists as
+    // many rows as wanted (exactly: with the wanted call signs and phases at rest), at most
+    // until the deadline.
     bool WaitForRows(const std::string& windowClass, int w, int h, const std::vector<Listed>& want,
-                     const char* background, std::string& seen) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-        while (std::chrono::steady_clock::now() < end) {
+                     const char* background, bool exactly, Clock::time_point deadline,
+                     std::string& seen) {
+        for (;;) {
             Frame f;
             if (LastFrame(work_ / "trace.txt", windowClass, f)) {
                 const auto rows = Rows(f, w, h);
                 seen = Describe(rows);
-                bool hasBackground = !f.textures.empty() && f.textures.front() == background;
-                if (hasBackground && Shows(rows, want)) return true;
+                const bool hasBackground = !f.textures.empty() && f.textures.front() == background;
+                if (hasBackground && (exactly ? Shows(rows, want) : rows.size() == want.size()))
+                    return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return false;
     }
     testenv::TempDir root_, work_, mgrDir_;
 };
@@ -285,13 +454,25 @@ const std::vector<Listed> kGround = {{"FFT733", "TAXIING"}, {"DAL884", "START UP
 TEST_F(FlipdeckTraffic, OneWindowListsBothListsOverCombo) {
     Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\nwidth 1000\nheight 800\n");
     auto mgr = Manager();
+    ASSERT_NE(mgr, nullptr) << "the manager never got port 9019";
     testenv::Child deck(FLIPDECK_EXE, {}, work_.path(), Env());
     std::vector<Listed> all = kAirborne;
     all.insert(all.end(), kGround.begin(), kGround.end());
+    Clock::time_point connected;
+    ASSERT_TRUE(WaitForConnection(connected));
     std::string seen;
-    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", seen)) << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", false,
+                            connected + kStartupScreens + kListedWithin, seen))
+        << "listed after the start-up screens: " << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", true,
+                            Clock::now() + kFlapsRestWithin, seen))
+        << seen;
     const std::string trace = testenv::ReadFile(work_ / "trace.txt");
-    EXPECT_NE(trace.find("\"VER. 1.180215 \""), std::string::npos) << "the splash came first";
+    // The splash for 11 frames, the move hint for 11 more, then only the board.
+    const std::string screens = Screens(trace, "Flipdeck");
+    const std::string start = std::string(11, 'S') + std::string(11, 'H') + "B";
+    EXPECT_EQ(screens.substr(0, start.size()), start);
+    EXPECT_EQ(screens.find_first_not_of('B', start.size()), std::string::npos) << screens;
     EXPECT_EQ(trace.find("frame 1 TitleWin"), std::string::npos) << "one window only";
     mgr->Signal(SIGTERM);
     EXPECT_EQ(mgr->Wait(5000), 0);
@@ -302,10 +483,20 @@ TEST_F(FlipdeckTraffic, TwoWindowsShowAirborneAndGroundApart) {
     Config("hlxsplitflap1", "ip 127.0.0.1\nmask 255.0.0.0\ntwoflaps yes\nwidth 900\nheight 700\n");
     Config("hlxsplitflap2", "flapcolor yellow\nwidth 800\nheight 600\n");
     auto mgr = Manager();
+    ASSERT_NE(mgr, nullptr) << "the manager never got port 9019";
     testenv::Child deck(FLIPDECK_EXE, {"-rx"}, work_.path(), Env());
+    Clock::time_point connected;
+    ASSERT_TRUE(WaitForConnection(connected));
     std::string seen;
-    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", seen)) << seen;
-    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", seen)) << seen;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", false,
+                            connected + kListedWithin, seen))
+        << seen;
+    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", false,
+                            connected + kListedWithin, seen))
+        << seen;
+    const auto rest = Clock::now() + kFlapsRestWithin;
+    EXPECT_TRUE(WaitForRows("Flipdeck", 900, 700, kAirborne, "Airborne", true, rest, seen)) << seen;
+    EXPECT_TRUE(WaitForRows("TitleWin", 800, 600, kGround, "Ground", true, rest, seen)) << seen;
     const std::string log = testenv::ReadFile(work_ / "HlxFlipdeck.log");
     EXPECT_NE(log.find("ReadResFile() - hlxflapw.dat"), std::string::npos);
     EXPECT_NE(log.find("ReadResFile() - hlxflapy.dat"), std::string::npos);
