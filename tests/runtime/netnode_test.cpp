@@ -5,6 +5,7 @@
 
 #include "nodefixture.h"
 #include "runtime/describe.h"
+#include "runtime/identity.h"
 #include "runtime/startup.h"
 
 namespace {
@@ -121,8 +122,21 @@ TEST_F(Receive, StartWithoutUsableTextsEndsTheProcess) {
                 ::testing::ExitedWithCode(1569 % 256), "exit code 1569");
 }
 
+TEST_F(Receive, StartForgetsTheManagerSocketOfAnEarlierRun) {
+    ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));
+    const uint16_t port = rt::MonitorPort();
+    // Monitor port 0: a free one; the node ends long before its first registration.
+    ASSERT_EQ(rt::InitUDP(nullptr, 0, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
+    rt::SetConnectedForTest(true);
+    auto d = RawItems().Int(50, 1).Datagram();
+    const int sent = rt::SimComXmt(d);
+    rt::EndUDP();
+    rt::SetMonitorPort(port);
+    EXPECT_EQ(sent, -1);
+    EXPECT_NE(Log().find("SimComXmt() - Bad NodeSocket\n"), std::string::npos);
+}
+
 TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
-    ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));  // alarms go to the discard port
     std::mt19937 rng(99);
     const std::pair<int32_t, int32_t> kinds[] = {{1, 3},  {2, 4},  {2, 5},  {2, 9},
                                                  {1, 10}, {1, 11}, {2, 12}, {2, 23},
@@ -138,6 +152,7 @@ TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
     for (int round = 0; round < 20000; ++round) {
         rt::ResetNetworkForTest();
         rt::SetConnectedForTest(true);
+        ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));  // alarms go to the discard port
         const auto [cls, type] = kinds[rng() % std::size(kinds)];
         std::vector<uint8_t> payload;
         if (cls == 1 && type == 3 && rng() % 2) {
