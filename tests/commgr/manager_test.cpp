@@ -8,9 +8,16 @@
 #include <random>
 #include <set>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/bytes.h"
+#include "runtime/fixedtext.h"
+#include "runtime/netnode.h"
+#include "runtime/resource.h"
+#include "runtime/simlog.h"
 #include "runtime/transfer.h"
+#include "runtime/vartable.h"
+#include "testenv.h"
 
 namespace {
 
@@ -183,6 +190,81 @@ TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
     for (const auto& g : late.Drain())
         if (g.h.msgType == rt::kMsgFlightPlan) plans.push_back(g.payload);
     EXPECT_EQ(plans, sent);
+}
+
+// A late node with the runtime's node tables: what it is sent goes through the
+// node's own receive path.
+class LateNode : public ManagerTest {
+  protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        oldCwd_ = plat::CurrentDirectory();
+        ASSERT_TRUE(plat::SetCurrentDirectory(dir_.path()));
+        ASSERT_TRUE(rt::SimLogInit("late.log"));
+        rt::RegisterSystemResource("DATAMUTEX");
+        rt::RegisterSystemResource("XMTMUTEX");
+        ASSERT_TRUE(rt::CreateTrafficLock());
+        rt::InitVarTable();
+        ASSERT_TRUE(rt::InitTransferStores());
+        rt::ResetNetworkForTest();
+        rt::SetConnectedForTest(true);
+    }
+    void TearDown() override {
+        rt::SetConnectedForTest(false);
+        plat::SetCurrentDirectory(oldCwd_);
+    }
+    // Feeds the cdu's datagrams (cut with the serial and sender left out) to the manager.
+    void FromCdu(FakeNode& cdu, const std::vector<std::vector<uint8_t>>& cut) {
+        for (const auto& d : cut) {
+            rt::DatagramHeader h;
+            ASSERT_TRUE(rt::DecodeHeader(d, h));
+            Feed(cdu.Datagram(rt::kClassData, h.msgType,
+                              std::span<const uint8_t>(d).subspan(rt::kHeaderSize), h.count));
+        }
+    }
+    testenv::TempDir dir_;
+    std::string oldCwd_;
+};
+
+TEST_F(LateNode, GetsTheFlightPlanAWholeDiskPlanAndTheProfile) {
+    FakeNode cdu(12);
+    Join(cdu);
+    rt::DiskPlan disk;
+    disk.header.legCount = 3;
+    disk.header.serial = 8;
+    disk.header.complete = 1;
+    for (auto& leg : disk.legs) leg.serial = 8;
+    rt::CopyText(disk.legs[2].name, "KDEN");
+    disk.sid.kind = rt::kProcedureSid;
+    disk.sid.legCount = 2;
+    rt::CopyText(disk.sid.name, "DVR2");
+    disk.star.kind = rt::kProcedureStar;
+    rt::CopyText(disk.star.name, "LAWS1");
+    FromCdu(cdu, rt::CutPlan(disk.header, disk.legs, rt::kMsgFlightPlan));
+    FromCdu(cdu, rt::CutDiskPlan(disk));
+    std::vector<uint8_t> profile(rt::kProfilePayloadSize, 0);
+    rt::StoreLE<int32_t>(profile.data() + 4, 31);
+    Feed(cdu.Datagram(rt::kClassData, rt::kMsgProfile, profile));
+
+    FakeNode late(18);
+    Feed(late.Registration());
+    for (const Received& r : late.Drain()) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload));
+
+    rt::TransferPlan plan;
+    ASSERT_TRUE(rt::GetFlightPlanCopy(&plan, sizeof plan));
+    EXPECT_EQ(plan.header.serial, 8);
+    EXPECT_EQ(rt::TextOf(plan.legs[2].name), "KDEN");
+    rt::DiskPlan got;
+    ASSERT_TRUE(rt::GetDiskPlanCopy(got));
+    EXPECT_EQ(got.header.complete, 1);  // what another cdu waits for before taking it
+    EXPECT_EQ(got.header.serial, 8);
+    EXPECT_EQ(rt::TextOf(got.legs[2].name), "KDEN");
+    EXPECT_EQ(rt::TextOf(got.sid.name), "DVR2");
+    EXPECT_EQ(got.sid.legCount, 2);
+    EXPECT_EQ(rt::TextOf(got.star.name), "LAWS1");
+    rt::TransferProfile gotProfile;
+    ASSERT_TRUE(rt::GetProfileCopy(gotProfile));
+    EXPECT_EQ(gotProfile.Serial(), 31);
 }
 
 TEST_F(ManagerTest, KeepsNodesAliveAndForgetsTheSilent) {
