@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 
@@ -67,6 +69,7 @@ class FakeNode {
         EXPECT_LT(n, 5000);
         return true;
     }
+    uint16_t Port() const { return socket_.LocalPort(); }
     std::vector<Received> Drain(int quietMs = 100) {
         std::vector<Received> all;
         Received r;
@@ -79,6 +82,25 @@ class FakeNode {
     plat::UdpSocket socket_;
     rt::SerialCounter serial_;
 };
+
+// The manager answers a registration at the address its first word names. A first
+// word that reads as an address other than the loopback becomes 127.0.0.1, so what
+// the fuzzing below makes the manager send stays on this computer.
+void KeepOnLoopback(std::vector<uint8_t>& d) {
+    if (d.size() <= rt::kHeaderSize) return;
+    const auto text = d.begin() + rt::kHeaderSize;
+    const auto end = std::find(text, d.end(), 0);
+    auto space = [](uint8_t c) { return std::isspace(c) != 0; };
+    const auto begin = std::find_if_not(text, end, space);
+    const auto stop = std::find_if(begin, end, space);
+    uint32_t ip = 0;
+    if (!plat::ParseIpv4(std::string(begin, begin + std::min<long>(stop - begin, 63)), ip) ||
+        ip == Loopback())
+        return;
+    const std::string lo = "127.0.0.1";
+    const auto at = d.erase(begin, stop);
+    d.insert(at, lo.begin(), lo.end());
+}
 
 class ManagerTest : public ::testing::Test {
   protected:
@@ -304,10 +326,21 @@ TEST_F(ManagerTest, RandomAndTruncatedDatagramsAreHandledSafely) {
         std::vector<uint8_t> payload(n);
         for (auto& byte : payload)
             byte = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : rng() % 300);
-        if (type == rt::kMsgRegister) continue;  // random addresses would be sent to
-        auto d = (rng() % 2 ? a : b)
-                     .Datagram(cls, type, payload, static_cast<int32_t>(rng() % 400) - 10);
+        FakeNode& node = rng() % 2 ? a : b;
+        if (type == rt::kMsgRegister && rng() % 2) {
+            // Near a real registration; the valid ports are the fake nodes' own.
+            const char* const words[] = {"127.0.0.1", "10.1.2.3", "256.0.0.1", "127.0.0.1.", "x"};
+            const int ports[] = {a.Port(), b.Port(), 0, -1, 65536, 1 << 20};
+            const std::string text = rt::Format(
+                "%s %d %d %d\n", words[rng() % std::size(words)], ports[rng() % std::size(ports)],
+                static_cast<int>(rng() % 3), static_cast<int>(rng() % 200000));
+            payload.assign(text.begin(), text.end());
+            for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+                payload[rng() % payload.size()] = static_cast<uint8_t>(rng());
+        }
+        auto d = node.Datagram(cls, type, payload, static_cast<int32_t>(rng() % 400) - 10);
         d.resize(rng() % 5 == 0 ? rng() % (d.size() + 1) : d.size());  // cut anywhere
+        if (type == rt::kMsgRegister) KeepOnLoopback(d);
         Feed(d);
         if (round % 500 == 0) {
             a.Drain(0);
@@ -315,6 +348,9 @@ TEST_F(ManagerTest, RandomAndTruncatedDatagramsAreHandledSafely) {
         }
     }
     EXPECT_EQ(m_.Nodes().size(), 2u);
+    for (const cm::NodeRecord& n : m_.Nodes()) EXPECT_EQ(n.address.ip, Loopback());
+    EXPECT_TRUE(Logged("Registered again:"));
+    EXPECT_TRUE(Logged("Invalid registration from"));
 }
 
 }  // namespace
