@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,18 @@ size_t Count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
     return n;
+}
+
+// The time of day in milliseconds at which the log line holding the text was
+// written (each line starts with its "HH:MM:SS:mmm  " stamp); -1 when it is missing.
+int StampMs(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    constexpr size_t kStamp = 14;
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (at == std::string::npos || at < kStamp ||
+        std::sscanf(log.c_str() + at - kStamp, "%2d:%2d:%2d:%3d", &h, &m, &s, &ms) != 4)
+        return -1;
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
 }
 
 class Network : public ::testing::Test {
@@ -73,13 +86,17 @@ TEST_F(Network, NodeRegistersWithinOnePeriodAndKeepAlivesFlow) {
     const std::string log = work_ / "cdu/HlxCDUR.log";
     ASSERT_TRUE(
         testenv::WaitForText(log, "UDP services ver. 1.180215 successfully initialized", 10000));
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(testenv::WaitForText(log, "GetUdpMsg() - Connected to ComMgr (3)", 5000));
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    EXPECT_LT(ms, 1000) << "first registration goes out after one period (0.5 s)";
-    EXPECT_NE(testenv::ReadFile(log).find("Connected from IP: 127.0.0.1\n"), std::string::npos);
+    // From the start of the node's threads to the connection, by the log's stamps.
+    const std::string text = testenv::ReadFile(log);
+    const int started = StampMs(text, "Network successfully initialized.\n");
+    const int connected = StampMs(text, "GetUdpMsg() - Connected to ComMgr (3)\n");
+    ASSERT_GE(started, 0);
+    ASSERT_GE(connected, 0);
+    const int ms = (connected - started + 86400000) % 86400000;
+    EXPECT_LT(ms, 500 + 200) << "the first registration goes out after one period (0.5 s); a "
+                                "lost one would be repeated a period later";
+    EXPECT_NE(text.find("Connected from IP: 127.0.0.1\n"), std::string::npos);
 
     ASSERT_TRUE(testenv::WaitForText(MgrOut(), "<- Keep Alive from 12 to 2", 5000));
     ASSERT_TRUE(testenv::WaitForText(MgrOut(), "-> Keep Alive from 2 to 12", 5000));
@@ -127,7 +144,10 @@ TEST_F(Network, NodeCountsSilenceAsDisconnectionAndReconnects) {
     EXPECT_EQ(cdu->Wait(0), -1);
 }
 
-TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
+// SIGTERM and SIGINT both make the manager order the shutdown before it ends.
+class NetworkStop : public Network, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetworkStop, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
     auto mgr = Manager();
     struct Prog {
         const char* exe;
@@ -146,9 +166,12 @@ TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
             << p.dir;
         EXPECT_TRUE(testenv::WaitForText(MgrOut(), std::string("Registered: ") + p.name, 1000));
     }
-    mgr->Signal(SIGTERM);
+    mgr->Signal(GetParam());
     EXPECT_EQ(mgr->Wait(5000), 0);
-    EXPECT_NE(testenv::ReadFile(MgrOut()).find("Shutdown sent to 4 node(s)"), std::string::npos);
+    const std::string out = testenv::ReadFile(MgrOut());
+    const size_t sent = out.find("Shutdown sent to 4 node(s)\n");
+    ASSERT_NE(sent, std::string::npos) << out;
+    EXPECT_NE(out.find("ComMgr stopped\n", sent), std::string::npos) << out;
     for (size_t i = 0; i < children.size(); ++i) {
         EXPECT_EQ(children[i]->Wait(5000), 0) << progs[i].dir;
         EXPECT_NE(testenv::ReadFile(work_ / (std::string(progs[i].dir) + "/" + progs[i].log))
@@ -156,6 +179,11 @@ TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
                   std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, NetworkStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 TEST_F(Network, ScenarioDrivesTheNodes) {
     testenv::WriteFile(work_ / "s.txt",

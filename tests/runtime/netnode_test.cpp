@@ -4,6 +4,8 @@
 #include <random>
 
 #include "nodefixture.h"
+#include "platform/net.h"
+#include "platform/process.h"
 #include "runtime/describe.h"
 #include "runtime/identity.h"
 #include "runtime/startup.h"
@@ -134,6 +136,37 @@ TEST_F(Receive, StartForgetsTheManagerSocketOfAnEarlierRun) {
     rt::SetMonitorPort(port);
     EXPECT_EQ(sent, -1);
     EXPECT_NE(Log().find("SimComXmt() - Bad NodeSocket\n"), std::string::npos);
+}
+
+TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
+    uint32_t lo = 0;
+    ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
+    uint16_t port = 0;
+    {
+        plat::UdpSocket free;  // a port nobody holds, for the monitor socket
+        ASSERT_TRUE(free.Open() && free.Bind(lo, 0));
+        port = free.LocalPort();
+    }
+    const uint16_t oldPort = rt::MonitorPort();
+    // The node ends long before its first registration.
+    ASSERT_EQ(rt::InitUDP(nullptr, port, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
+    plat::UdpSocket s;
+    ASSERT_TRUE(s.Open());
+    for (size_t size : {5000, 6000}) {  // 5000 bytes is already too many
+        std::vector<uint8_t> huge(size, 0);
+        huge[32] = 2;
+        ASSERT_EQ(s.SendTo({lo, port}, huge), static_cast<int>(size));
+    }
+    for (int i = 0; i < 100 && rt::GetNetStats().dropped < 2; ++i) plat::SleepMs(20);
+    const rt::NetStats stats = rt::GetNetStats();
+    const bool stopped = rt::NetworkStopped();
+    rt::EndUDP();
+    rt::SetMonitorPort(oldPort);
+    EXPECT_EQ(stats.dropped, 2);
+    EXPECT_EQ(stats.received, 0);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(Count(Log(), "GetUDPMsg() - Buffer over run on DGRAM. Length = 5000\n"), 1u);
+    EXPECT_EQ(Count(Log(), "Buffer over run"), 1u);
 }
 
 TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
