@@ -12,6 +12,10 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
+#include "runtime/fixedtext.h"
+#include "runtime/identity.h"
+#include "runtime/transfer.h"
+#include "runtime/wire.h"
 #include "testenv.h"
 
 namespace {
@@ -36,6 +40,50 @@ int StampMs(const std::string& log, const std::string& text) {
     return ((h * 60 + m) * 60 + s) * 1000 + ms;
 }
 
+// A cdu made of a plain socket: it registers with the manager on the loopback and
+// sends the datagrams it is given, as the cdu does, 10 ms apart.
+class FakeCdu {
+  public:
+    FakeCdu() {
+        plat::ParseIpv4("127.0.0.1", lo_);
+        EXPECT_TRUE(socket_.Open() && socket_.Bind(lo_, 0));
+        Register();
+    }
+    void Register() {
+        const std::string text = "127.0.0.1 " + std::to_string(socket_.LocalPort()) + " 1 180215\n";
+        Send(rt::kClassControl, rt::kMsgRegister,
+             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    void Send(int32_t cls, int32_t type, std::span<const uint8_t> payload, int32_t count = 0) {
+        rt::DatagramHeader h;
+        h.msgClass = cls;
+        h.msgType = type;
+        h.count = count;
+        h.serial = serial_.Next();
+        h.from = 12;
+        h.to = rt::ManagerNodeId;
+        const auto d = rt::BuildDatagram(h, payload);
+        EXPECT_EQ(socket_.SendTo({lo_, rt::kManagerPort}, d), static_cast<int>(d.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Datagrams cut by the runtime, their serial and sender filled in here; registered
+    // again first, as this cdu sends no keep-alives.
+    void Send(const std::vector<std::vector<uint8_t>>& cut) {
+        Register();
+        for (const auto& d : cut) {
+            rt::DatagramHeader h;
+            ASSERT_TRUE(rt::DecodeHeader(d, h));
+            Send(h.msgClass, h.msgType, std::span<const uint8_t>(d).subspan(rt::kHeaderSize),
+                 h.count);
+        }
+    }
+
+  private:
+    uint32_t lo_ = 0;
+    plat::UdpSocket socket_;
+    rt::SerialCounter serial_;
+};
+
 class Network : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -59,12 +107,12 @@ class Network : public ::testing::Test {
         return c;
     }
     std::unique_ptr<Child> Probe(int node, int port, std::vector<std::string> extra,
-                                 const std::string& out) {
+                                 const std::string& out, const std::string& input = {}) {
         std::vector<std::string> args = {
             "--ip",   "127.0.0.1",          "--mask", "255.0.0.0",
             "--node", std::to_string(node), "--port", std::to_string(port)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<Child>(NETPROBE_EXE, args, work_.path(), Env(), out);
+        return std::make_unique<Child>(NETPROBE_EXE, args, work_.path(), Env(), out, input);
     }
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
@@ -121,6 +169,82 @@ TEST_F(Network, IntegerSetInOneNodeArrivesInAnotherAndInLateNodes) {
     // A node that joins later gets the value with the whole table at registration.
     auto late = Probe(24, 9213, {"--exit-after", "20"}, work_ / "late.txt");
     EXPECT_TRUE(testenv::WaitForText(work_ / "late.txt", "var [50]=7", 5000));
+}
+
+TEST_F(Network, ProbeHoldsValuesTypedWhileUnconnected) {
+    auto mgr = Manager();
+    auto receiver = Probe(14, 9216, {}, work_ / "rx.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "rx.txt", "connected", 5000));
+    testenv::WriteFile(work_ / "typed.txt", "56 5\n57=6\n");  // read before the link is up
+    auto typist = Probe(11, 9217, {"--exit-after", "5"}, work_ / "tx.txt", work_ / "typed.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "tx.txt", "\nconnected\n", 5000));
+    const std::string tx = testenv::ReadFile(work_ / "tx.txt");
+    const size_t held = tx.find("held until connected: [56]=5\nheld until connected: [57]=6\n");
+    EXPECT_LT(held, tx.find("\nconnected\n")) << tx;
+    EXPECT_TRUE(testenv::WaitForText(work_ / "rx.txt", "var [56]=5\n", 5000));
+    EXPECT_TRUE(testenv::WaitForText(work_ / "rx.txt", "var [57]=6\n", 5000));
+}
+
+TEST_F(Network, ProbePrintsPlansAsTheyArriveWithWhatIsWrong) {
+    auto mgr = Manager();
+    const std::string out = work_ / "plans.txt";
+    auto probe = Probe(14, 9218, {}, out);
+    ASSERT_TRUE(testenv::WaitForText(out, "connected", 5000));
+    FakeCdu cdu;
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "Registered: CDU R (12)", 5000));
+    rt::DiskPlan plan;
+    auto number = [&](int legCount, int serial) {
+        plan.header.legCount = legCount;
+        plan.header.serial = serial;
+        plan.header.complete = 1;
+        for (int i = 0; i < rt::kPlanLegCount; ++i) {
+            plan.legs[i].serial = serial;
+            rt::CopyText(plan.legs[i].name, "P" + std::to_string(i));
+        }
+    };
+    // A 25-leg plan chunk by chunk: printed as far as it arrived.
+    number(25, 8);
+    const auto cut = rt::CutPlan(plan.header, plan.legs, rt::kMsgFlightPlan);
+    cdu.Send({cut[0]});
+    EXPECT_TRUE(testenv::WaitForText(
+        out, "flight plan, incomplete: plan serial 8, 25 legs, complete 0", 3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 9 \"P9\"", 3000));
+    // The second chunk brings the sender's complete byte, but legs 20 to 24 are missing.
+    cdu.Send({cut[1]});
+    EXPECT_TRUE(testenv::WaitForText(out,
+                                     "flight plan, failed its check (leg 20 out of place): plan "
+                                     "serial 8, 25 legs, complete 1",
+                                     3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 19 \"P19\"", 3000));
+    // Thirty legs arrive whole, but a plan has at most 29.
+    number(30, 9);
+    cdu.Send(rt::CutPlan(plan.header, plan.legs, rt::kMsgFlightPlan));
+    EXPECT_TRUE(testenv::WaitForText(out,
+                                     "flight plan, failed its check (leg count not 1..29): plan "
+                                     "serial 9, 30 legs, complete 1",
+                                     3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 29 \"P29\"", 3000));
+    // A disk plan: its procedures with their legs.
+    number(3, 10);
+    plan.sid.kind = rt::kProcedureSid;
+    plan.sid.legCount = 2;
+    plan.sid.runwayCount = 1;
+    rt::CopyText(plan.sid.name, "DVR2");
+    rt::CopyText(plan.sid.runways[0], "RW25");
+    rt::CopyText(plan.sid.legs[0].name, "DVR");
+    rt::CopyText(plan.sid.legs[1].name, "BRK");
+    plan.sid.legs[1].index = 1;
+    plan.star.kind = rt::kProcedureStar;
+    plan.star.legCount = 1;
+    rt::CopyText(plan.star.name, "LAWS1");
+    rt::CopyText(plan.star.legs[0].name, "LAWS");
+    cdu.Send(rt::CutDiskPlan(plan));
+    for (const char* text :
+         {"disk plan: plan serial 10, 3 legs, complete 1", "  leg 2 \"P2\"",
+          "  SID \"DVR2\" kind 1, 2 legs, runways RW25\n    leg 0 \"DVR\"", "    leg 1 \"BRK\"",
+          "  STAR \"LAWS1\" kind 2, 1 legs, runways none\n    leg 0 \"LAWS\""})
+        EXPECT_TRUE(testenv::WaitForText(out, text, 3000)) << text << "\n"
+                                                           << testenv::ReadFile(out);
 }
 
 TEST_F(Network, NodeCountsSilenceAsDisconnectionAndReconnects) {
