@@ -33,8 +33,10 @@ void BM_ParseStdUpdateIntegers(benchmark::State& state) {
     rt::VarTable types;
     rt::DefineStdVariables(types);
     std::vector<int> ints;
+    // Not the error code variable: each item of it is reported and logged, which
+    // would time the log file instead of the parsing.
     for (int i = 0; i < rt::STD_VAR_COUNT; ++i)
-        if (types[i].type == rt::kVarInteger) ints.push_back(i);
+        if (types[i].type == rt::kVarInteger && i != rt::kSysErrorVar) ints.push_back(i);
     // As many integer items as a datagram below 5000 bytes holds.
     const int count = static_cast<int>((rt::kReceiveBufferSize - 1 - rt::kHeaderSize) / 8);
     std::vector<uint8_t> items(static_cast<size_t>(count) * 8);
