@@ -283,13 +283,14 @@ void Manager::SendState(NodeRecord& node) {
         ++count;
     }
     flush();
-    for (auto* chunks : {&planChunks_, &legChunks_})
-        for (auto& c : *chunks)
-            if (c)
-                SendTo(node, rt::kClassData,
-                       chunks == &planChunks_ ? rt::kMsgFlightPlan : rt::kMsgLegs, 1, *c);
+    for (auto& c : planChunks_)
+        if (c) SendTo(node, rt::kClassData, rt::kMsgFlightPlan, 1, *c);
+    // The disk plan in the order the cdu sends it: a SID or STAR clears the
+    // receiver's complete byte and only a chunk of its legs sets it again.
     if (sid_) SendTo(node, rt::kClassData, rt::kMsgSid, 1, *sid_);
     if (star_) SendTo(node, rt::kClassData, rt::kMsgStar, 1, *star_);
+    for (auto& c : legChunks_)
+        if (c) SendTo(node, rt::kClassData, rt::kMsgLegs, 1, *c);
     if (profile_) SendTo(node, rt::kClassData, rt::kMsgProfile, 0, *profile_);
 }
 

@@ -230,6 +230,14 @@ void MonitorThread() {
     }
 }
 
+// No manager socket: the next Address message makes one.
+void ForgetManagerSocket() {
+    g_managerSocketCreated.store(false);
+    g_managerSocket.Close();
+    g_managerAddress = {};
+    g_managerIp.clear();
+}
+
 bool OpenMonitorSocket() {
     SimLog(Format("Monitor Port is %d\n", g_monitorPort));
     if (!g_monitorSocket.Open()) {
@@ -321,6 +329,7 @@ int InitUDP(plat::WindowHandle window, uint16_t monitorPort, int nodeId, const c
         plat::ExitProcess(1569);
     }
     g_window = window;
+    ForgetManagerSocket();
     g_major = protocolMajor;
     g_version = version;
     g_nodeId.store(nodeId);
@@ -589,9 +598,12 @@ void SetConnectedForTest(bool connected) {
 
 void ResetNetworkForTest() {
     g_stop.store(false);
+    ForgetManagerSocket();
     ResetVarTableReports();
+    ResetVersionReportForTest();
     for (ReportedOnce* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->Reset();
     g_tracker = SerialTracker{};
+    WithStats([](NetStats& s) { s = NetStats{}; });
 }
 
 }  // namespace rt

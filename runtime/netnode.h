@@ -66,8 +66,8 @@ void SetReceiveObserver(ReceiveObserver observer);
 // when that holds a positive number (tests shorten the 4, 5 and 15 s periods).
 uint32_t NetPeriodMs(uint32_t ms);
 
-// Test seams: force the link state, and clear the stop flag, the update error
-// count and the reported-once flags.
+// Test seams: force the link state, and clear the stop flag, the manager socket,
+// the counters, the update error count and the reported-once flags.
 void SetConnectedForTest(bool connected);
 void ResetNetworkForTest();
 

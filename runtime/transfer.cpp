@@ -75,6 +75,18 @@ bool LegsInPlace(const Plan& plan, int32_t serial) {
 }
 
 template <typename Plan>
+PlanCheck Check(const Plan& plan, int* badLeg) {
+    if (plan.header.serial < 0) return PlanCheck::NoSerial;
+    if (plan.header.legCount < 1 || plan.header.legCount > 29) return PlanCheck::BadLegCount;
+    for (int i = 0; i < plan.header.legCount; ++i) {
+        if (badLeg != nullptr) *badLeg = i;
+        if (plan.legs[i].index != i) return PlanCheck::LegOutOfPlace;
+        if (plan.legs[i].serial != plan.header.serial) return PlanCheck::LegOfAnotherSerial;
+    }
+    return PlanCheck::Ok;
+}
+
+template <typename Plan>
 bool Validate(const Plan* plan, const char* const texts[8]) {
     auto fail = [&](int k) {
         SendAlarm(3, texts[2 * k]);
@@ -82,13 +94,19 @@ bool Validate(const Plan* plan, const char* const texts[8]) {
         return false;
     };
     if (plan == nullptr) return fail(0);
-    if (plan->header.serial < 0) return false;
-    if (plan->header.legCount < 1 || plan->header.legCount > 29) return fail(1);
-    for (int i = 0; i < plan->header.legCount; ++i) {
-        if (plan->legs[i].index != i) return fail(2);
-        if (plan->legs[i].serial != plan->header.serial) return fail(3);
+    switch (Check(*plan, nullptr)) {
+        case PlanCheck::Ok:
+            return true;
+        case PlanCheck::NoSerial:
+            return false;
+        case PlanCheck::BadLegCount:
+            return fail(1);
+        case PlanCheck::LegOutOfPlace:
+            return fail(2);
+        case PlanCheck::LegOfAnotherSerial:
+            return fail(3);
     }
-    return true;
+    return false;
 }
 
 void EncodeLegs(std::span<const PlanLeg> legs, uint8_t* out) {
@@ -375,6 +393,13 @@ bool GetFlightPlanCopy(TransferPlan* buffer, size_t size) {
     return complete;
 }
 
+bool GetFlightPlanAsStored(TransferPlan& out) {
+    RecordLock lock(g_flightMutex, "GetFlightPlanAsStored()");
+    if (!lock.Held()) return false;
+    out = g_plan;
+    return true;
+}
+
 bool GetDiskPlanCopy(DiskPlan& out) {
     RecordLock lock(g_flightMutex, "GetDiskPlanCopy(1)", "GetDiskPlanCopy(2)");
     if (!lock.Held()) return false;
@@ -405,6 +430,30 @@ bool ValidateDiskFlightPlan(const DiskPlan* plan) {
         "VDFP() - Bad Leg Serial",       "ValidateDiskFlightPlan() - Bad leg serial.\n",
         "VDFP() - Different Leg Serial", "ValidateDiskFlightPlan() - Different leg serial.\n"};
     return Validate(plan, kTexts);
+}
+
+PlanCheck CheckFlightPlan(const TransferPlan& plan, int* badLeg) {
+    return Check(plan, badLeg);
+}
+
+PlanCheck CheckDiskFlightPlan(const DiskPlan& plan, int* badLeg) {
+    return Check(plan, badLeg);
+}
+
+std::string DescribePlanCheck(PlanCheck check, int badLeg) {
+    switch (check) {
+        case PlanCheck::Ok:
+            return "valid";
+        case PlanCheck::NoSerial:
+            return "no plan serial";
+        case PlanCheck::BadLegCount:
+            return "leg count not 1..29";
+        case PlanCheck::LegOutOfPlace:
+            return Format("leg %d out of place", badLeg);
+        case PlanCheck::LegOfAnotherSerial:
+            return Format("leg %d of another plan serial", badLeg);
+    }
+    return "?";
 }
 
 std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "runtime/resource.h"
@@ -122,10 +123,19 @@ void StoreProfile(std::span<const uint8_t> datagram);
 
 // True with the plan when the stored plan is complete; size must be 2920.
 bool GetFlightPlanCopy(TransferPlan* buffer, size_t size);
+// The stored flight plan as it stands, complete or not (for diagnostic tools).
+bool GetFlightPlanAsStored(TransferPlan& out);
 bool GetDiskPlanCopy(DiskPlan& out);
 bool GetProfileCopy(TransferProfile& out);
 bool ValidateFlightPlan(const TransferPlan* plan);
 bool ValidateDiskFlightPlan(const DiskPlan* plan);
+
+// The rules of the two validations without their alarm texts and log lines:
+// what is wrong with a plan, and for a leg fault the leg's position in badLeg.
+enum class PlanCheck { Ok, NoSerial, BadLegCount, LegOutOfPlace, LegOfAnotherSerial };
+PlanCheck CheckFlightPlan(const TransferPlan& plan, int* badLeg = nullptr);
+PlanCheck CheckDiskFlightPlan(const DiskPlan& plan, int* badLeg = nullptr);
+std::string DescribePlanCheck(PlanCheck check, int badLeg);
 
 // Datagrams of a plan as the cdu sends them, serial and sender left to the sender:
 // three chunks of ten legs (FlightPlan or Legs type), each leg carrying its position

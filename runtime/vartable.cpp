@@ -247,6 +247,9 @@ int InitVarTable() {
         ++n;
     });
     ApplyStartValues(g_live);
+    // No traffic yet (the node runs before any reader, so without the traffic lock).
+    for (auto& block : g_traffic) block.fill(0);
+    for (auto& fresh : g_trafficFresh) fresh.store(false);
     g_snapshot = g_live;
     g_dirty.store(false);
     g_ready.store(true);

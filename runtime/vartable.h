@@ -81,7 +81,7 @@ ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const 
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
                       std::span<const uint8_t> block = {});
 
-// The node's own table.
+// The node's own table, its traffic blocks empty and not fresh.
 int InitVarTable();
 void InitEntry(int index, int type);
 bool TableReady();

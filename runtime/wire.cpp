@@ -108,6 +108,10 @@ bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     return false;
 }
 
+void ResetVersionReportForTest() {
+    g_versionReported.store(false);
+}
+
 bool SerialTracker::Check(int32_t serial) {
     bool good = !have || serial == expected;
     have = true;

@@ -80,6 +80,8 @@ void PreviousSerial();
 // True for version 30116. The first failure of the process logs the found version
 // and the header's source and destination; later failures are silent.
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller);
+// Test seam: the next failure is logged again.
+void ResetVersionReportForTest();
 
 // The receiving side of serial continuity.
 struct SerialTracker {

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/bytes.h"
+#include "runtime/fixedtext.h"
+#include "runtime/netnode.h"
+#include "runtime/resource.h"
+#include "runtime/simlog.h"
 #include "runtime/transfer.h"
+#include "runtime/vartable.h"
+#include "testenv.h"
 
 namespace {
 
@@ -60,6 +69,7 @@ class FakeNode {
         EXPECT_LT(n, 5000);
         return true;
     }
+    uint16_t Port() const { return socket_.LocalPort(); }
     std::vector<Received> Drain(int quietMs = 100) {
         std::vector<Received> all;
         Received r;
@@ -72,6 +82,25 @@ class FakeNode {
     plat::UdpSocket socket_;
     rt::SerialCounter serial_;
 };
+
+// The manager answers a registration at the address its first word names. A first
+// word that reads as an address other than the loopback becomes 127.0.0.1, so what
+// the fuzzing below makes the manager send stays on this computer.
+void KeepOnLoopback(std::vector<uint8_t>& d) {
+    if (d.size() <= rt::kHeaderSize) return;
+    const auto text = d.begin() + rt::kHeaderSize;
+    const auto end = std::find(text, d.end(), 0);
+    auto space = [](uint8_t c) { return std::isspace(c) != 0; };
+    const auto begin = std::find_if_not(text, end, space);
+    const auto stop = std::find_if(begin, end, space);
+    uint32_t ip = 0;
+    if (!plat::ParseIpv4(std::string(begin, begin + std::min<long>(stop - begin, 63)), ip) ||
+        ip == Loopback())
+        return;
+    const std::string lo = "127.0.0.1";
+    const auto at = d.erase(begin, stop);
+    d.insert(at, lo.begin(), lo.end());
+}
 
 class ManagerTest : public ::testing::Test {
   protected:
@@ -185,6 +214,81 @@ TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
     EXPECT_EQ(plans, sent);
 }
 
+// A late node with the runtime's node tables: what it is sent goes through the
+// node's own receive path.
+class LateNode : public ManagerTest {
+  protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        oldCwd_ = plat::CurrentDirectory();
+        ASSERT_TRUE(plat::SetCurrentDirectory(dir_.path()));
+        ASSERT_TRUE(rt::SimLogInit("late.log"));
+        rt::RegisterSystemResource("DATAMUTEX");
+        rt::RegisterSystemResource("XMTMUTEX");
+        ASSERT_TRUE(rt::CreateTrafficLock());
+        rt::InitVarTable();
+        ASSERT_TRUE(rt::InitTransferStores());
+        rt::ResetNetworkForTest();
+        rt::SetConnectedForTest(true);
+    }
+    void TearDown() override {
+        rt::SetConnectedForTest(false);
+        plat::SetCurrentDirectory(oldCwd_);
+    }
+    // Feeds the cdu's datagrams (cut with the serial and sender left out) to the manager.
+    void FromCdu(FakeNode& cdu, const std::vector<std::vector<uint8_t>>& cut) {
+        for (const auto& d : cut) {
+            rt::DatagramHeader h;
+            ASSERT_TRUE(rt::DecodeHeader(d, h));
+            Feed(cdu.Datagram(rt::kClassData, h.msgType,
+                              std::span<const uint8_t>(d).subspan(rt::kHeaderSize), h.count));
+        }
+    }
+    testenv::TempDir dir_;
+    std::string oldCwd_;
+};
+
+TEST_F(LateNode, GetsTheFlightPlanAWholeDiskPlanAndTheProfile) {
+    FakeNode cdu(12);
+    Join(cdu);
+    rt::DiskPlan disk;
+    disk.header.legCount = 3;
+    disk.header.serial = 8;
+    disk.header.complete = 1;
+    for (auto& leg : disk.legs) leg.serial = 8;
+    rt::CopyText(disk.legs[2].name, "KDEN");
+    disk.sid.kind = rt::kProcedureSid;
+    disk.sid.legCount = 2;
+    rt::CopyText(disk.sid.name, "DVR2");
+    disk.star.kind = rt::kProcedureStar;
+    rt::CopyText(disk.star.name, "LAWS1");
+    FromCdu(cdu, rt::CutPlan(disk.header, disk.legs, rt::kMsgFlightPlan));
+    FromCdu(cdu, rt::CutDiskPlan(disk));
+    std::vector<uint8_t> profile(rt::kProfilePayloadSize, 0);
+    rt::StoreLE<int32_t>(profile.data() + 4, 31);
+    Feed(cdu.Datagram(rt::kClassData, rt::kMsgProfile, profile));
+
+    FakeNode late(18);
+    Feed(late.Registration());
+    for (const Received& r : late.Drain()) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload));
+
+    rt::TransferPlan plan;
+    ASSERT_TRUE(rt::GetFlightPlanCopy(&plan, sizeof plan));
+    EXPECT_EQ(plan.header.serial, 8);
+    EXPECT_EQ(rt::TextOf(plan.legs[2].name), "KDEN");
+    rt::DiskPlan got;
+    ASSERT_TRUE(rt::GetDiskPlanCopy(got));
+    EXPECT_EQ(got.header.complete, 1);  // what another cdu waits for before taking it
+    EXPECT_EQ(got.header.serial, 8);
+    EXPECT_EQ(rt::TextOf(got.legs[2].name), "KDEN");
+    EXPECT_EQ(rt::TextOf(got.sid.name), "DVR2");
+    EXPECT_EQ(got.sid.legCount, 2);
+    EXPECT_EQ(rt::TextOf(got.star.name), "LAWS1");
+    rt::TransferProfile gotProfile;
+    ASSERT_TRUE(rt::GetProfileCopy(gotProfile));
+    EXPECT_EQ(gotProfile.Serial(), 31);
+}
+
 TEST_F(ManagerTest, KeepsNodesAliveAndForgetsTheSilent) {
     FakeNode node(22);
     Join(node);
@@ -222,10 +326,21 @@ TEST_F(ManagerTest, RandomAndTruncatedDatagramsAreHandledSafely) {
         std::vector<uint8_t> payload(n);
         for (auto& byte : payload)
             byte = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : rng() % 300);
-        if (type == rt::kMsgRegister) continue;  // random addresses would be sent to
-        auto d = (rng() % 2 ? a : b)
-                     .Datagram(cls, type, payload, static_cast<int32_t>(rng() % 400) - 10);
+        FakeNode& node = rng() % 2 ? a : b;
+        if (type == rt::kMsgRegister && rng() % 2) {
+            // Near a real registration; the valid ports are the fake nodes' own.
+            const char* const words[] = {"127.0.0.1", "10.1.2.3", "256.0.0.1", "127.0.0.1.", "x"};
+            const int ports[] = {a.Port(), b.Port(), 0, -1, 65536, 1 << 20};
+            const std::string text = rt::Format(
+                "%s %d %d %d\n", words[rng() % std::size(words)], ports[rng() % std::size(ports)],
+                static_cast<int>(rng() % 3), static_cast<int>(rng() % 200000));
+            payload.assign(text.begin(), text.end());
+            for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+                payload[rng() % payload.size()] = static_cast<uint8_t>(rng());
+        }
+        auto d = node.Datagram(cls, type, payload, static_cast<int32_t>(rng() % 400) - 10);
         d.resize(rng() % 5 == 0 ? rng() % (d.size() + 1) : d.size());  // cut anywhere
+        if (type == rt::kMsgRegister) KeepOnLoopback(d);
         Feed(d);
         if (round % 500 == 0) {
             a.Drain(0);
@@ -233,6 +348,9 @@ TEST_F(ManagerTest, RandomAndTruncatedDatagramsAreHandledSafely) {
         }
     }
     EXPECT_EQ(m_.Nodes().size(), 2u);
+    for (const cm::NodeRecord& n : m_.Nodes()) EXPECT_EQ(n.address.ip, Loopback());
+    EXPECT_TRUE(Logged("Registered again:"));
+    EXPECT_TRUE(Logged("Invalid registration from"));
 }
 
 }  // namespace

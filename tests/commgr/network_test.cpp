@@ -5,12 +5,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
+#include "runtime/fixedtext.h"
+#include "runtime/identity.h"
+#include "runtime/transfer.h"
+#include "runtime/wire.h"
 #include "testenv.h"
 
 namespace {
@@ -22,6 +27,62 @@ size_t Count(const std::string& hay, const std::string& needle) {
     for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
     return n;
 }
+
+// The time of day in milliseconds at which the log line holding the text was
+// written (each line starts with its "HH:MM:SS:mmm  " stamp); -1 when it is missing.
+int StampMs(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    constexpr size_t kStamp = 14;
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (at == std::string::npos || at < kStamp ||
+        std::sscanf(log.c_str() + at - kStamp, "%2d:%2d:%2d:%3d", &h, &m, &s, &ms) != 4)
+        return -1;
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
+
+// A cdu made of a plain socket: it registers with the manager on the loopback and
+// sends the datagrams it is given, as the cdu does, 10 ms apart.
+class FakeCdu {
+  public:
+    FakeCdu() {
+        plat::ParseIpv4("127.0.0.1", lo_);
+        EXPECT_TRUE(socket_.Open() && socket_.Bind(lo_, 0));
+        Register();
+    }
+    void Register() {
+        const std::string text = "127.0.0.1 " + std::to_string(socket_.LocalPort()) + " 1 180215\n";
+        Send(rt::kClassControl, rt::kMsgRegister,
+             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    void Send(int32_t cls, int32_t type, std::span<const uint8_t> payload, int32_t count = 0) {
+        rt::DatagramHeader h;
+        h.msgClass = cls;
+        h.msgType = type;
+        h.count = count;
+        h.serial = serial_.Next();
+        h.from = 12;
+        h.to = rt::ManagerNodeId;
+        const auto d = rt::BuildDatagram(h, payload);
+        EXPECT_EQ(socket_.SendTo({lo_, rt::kManagerPort}, d), static_cast<int>(d.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Datagrams cut by the runtime, their serial and sender filled in here; registered
+    // again first, as this cdu sends no keep-alives.
+    void Send(const std::vector<std::vector<uint8_t>>& cut) {
+        Register();
+        for (const auto& d : cut) {
+            rt::DatagramHeader h;
+            ASSERT_TRUE(rt::DecodeHeader(d, h));
+            Send(h.msgClass, h.msgType, std::span<const uint8_t>(d).subspan(rt::kHeaderSize),
+                 h.count);
+        }
+    }
+
+  private:
+    uint32_t lo_ = 0;
+    plat::UdpSocket socket_;
+    rt::SerialCounter serial_;
+};
 
 class Network : public ::testing::Test {
   protected:
@@ -46,12 +107,12 @@ class Network : public ::testing::Test {
         return c;
     }
     std::unique_ptr<Child> Probe(int node, int port, std::vector<std::string> extra,
-                                 const std::string& out) {
+                                 const std::string& out, const std::string& input = {}) {
         std::vector<std::string> args = {
             "--ip",   "127.0.0.1",          "--mask", "255.0.0.0",
             "--node", std::to_string(node), "--port", std::to_string(port)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<Child>(NETPROBE_EXE, args, work_.path(), Env(), out);
+        return std::make_unique<Child>(NETPROBE_EXE, args, work_.path(), Env(), out, input);
     }
     std::unique_ptr<Child> Program(const char* exe, const std::string& dir) {
         plat::MakeDirectories(dir);
@@ -73,13 +134,17 @@ TEST_F(Network, NodeRegistersWithinOnePeriodAndKeepAlivesFlow) {
     const std::string log = work_ / "cdu/HlxCDUR.log";
     ASSERT_TRUE(
         testenv::WaitForText(log, "UDP services ver. 1.180215 successfully initialized", 10000));
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(testenv::WaitForText(log, "GetUdpMsg() - Connected to ComMgr (3)", 5000));
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    EXPECT_LT(ms, 1000) << "first registration goes out after one period (0.5 s)";
-    EXPECT_NE(testenv::ReadFile(log).find("Connected from IP: 127.0.0.1\n"), std::string::npos);
+    // From the start of the node's threads to the connection, by the log's stamps.
+    const std::string text = testenv::ReadFile(log);
+    const int started = StampMs(text, "Network successfully initialized.\n");
+    const int connected = StampMs(text, "GetUdpMsg() - Connected to ComMgr (3)\n");
+    ASSERT_GE(started, 0);
+    ASSERT_GE(connected, 0);
+    const int ms = (connected - started + 86400000) % 86400000;
+    EXPECT_LT(ms, 500 + 200) << "the first registration goes out after one period (0.5 s); a "
+                                "lost one would be repeated a period later";
+    EXPECT_NE(text.find("Connected from IP: 127.0.0.1\n"), std::string::npos);
 
     ASSERT_TRUE(testenv::WaitForText(MgrOut(), "<- Keep Alive from 12 to 2", 5000));
     ASSERT_TRUE(testenv::WaitForText(MgrOut(), "-> Keep Alive from 2 to 12", 5000));
@@ -106,6 +171,82 @@ TEST_F(Network, IntegerSetInOneNodeArrivesInAnotherAndInLateNodes) {
     EXPECT_TRUE(testenv::WaitForText(work_ / "late.txt", "var [50]=7", 5000));
 }
 
+TEST_F(Network, ProbeHoldsValuesTypedWhileUnconnected) {
+    auto mgr = Manager();
+    auto receiver = Probe(14, 9216, {}, work_ / "rx.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "rx.txt", "connected", 5000));
+    testenv::WriteFile(work_ / "typed.txt", "56 5\n57=6\n");  // read before the link is up
+    auto typist = Probe(11, 9217, {"--exit-after", "5"}, work_ / "tx.txt", work_ / "typed.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "tx.txt", "\nconnected\n", 5000));
+    const std::string tx = testenv::ReadFile(work_ / "tx.txt");
+    const size_t held = tx.find("held until connected: [56]=5\nheld until connected: [57]=6\n");
+    EXPECT_LT(held, tx.find("\nconnected\n")) << tx;
+    EXPECT_TRUE(testenv::WaitForText(work_ / "rx.txt", "var [56]=5\n", 5000));
+    EXPECT_TRUE(testenv::WaitForText(work_ / "rx.txt", "var [57]=6\n", 5000));
+}
+
+TEST_F(Network, ProbePrintsPlansAsTheyArriveWithWhatIsWrong) {
+    auto mgr = Manager();
+    const std::string out = work_ / "plans.txt";
+    auto probe = Probe(14, 9218, {}, out);
+    ASSERT_TRUE(testenv::WaitForText(out, "connected", 5000));
+    FakeCdu cdu;
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "Registered: CDU R (12)", 5000));
+    rt::DiskPlan plan;
+    auto number = [&](int legCount, int serial) {
+        plan.header.legCount = legCount;
+        plan.header.serial = serial;
+        plan.header.complete = 1;
+        for (int i = 0; i < rt::kPlanLegCount; ++i) {
+            plan.legs[i].serial = serial;
+            rt::CopyText(plan.legs[i].name, "P" + std::to_string(i));
+        }
+    };
+    // A 25-leg plan chunk by chunk: printed as far as it arrived.
+    number(25, 8);
+    const auto cut = rt::CutPlan(plan.header, plan.legs, rt::kMsgFlightPlan);
+    cdu.Send({cut[0]});
+    EXPECT_TRUE(testenv::WaitForText(
+        out, "flight plan, incomplete: plan serial 8, 25 legs, complete 0", 3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 9 \"P9\"", 3000));
+    // The second chunk brings the sender's complete byte, but legs 20 to 24 are missing.
+    cdu.Send({cut[1]});
+    EXPECT_TRUE(testenv::WaitForText(out,
+                                     "flight plan, failed its check (leg 20 out of place): plan "
+                                     "serial 8, 25 legs, complete 1",
+                                     3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 19 \"P19\"", 3000));
+    // Thirty legs arrive whole, but a plan has at most 29.
+    number(30, 9);
+    cdu.Send(rt::CutPlan(plan.header, plan.legs, rt::kMsgFlightPlan));
+    EXPECT_TRUE(testenv::WaitForText(out,
+                                     "flight plan, failed its check (leg count not 1..29): plan "
+                                     "serial 9, 30 legs, complete 1",
+                                     3000));
+    EXPECT_TRUE(testenv::WaitForText(out, "  leg 29 \"P29\"", 3000));
+    // A disk plan: its procedures with their legs.
+    number(3, 10);
+    plan.sid.kind = rt::kProcedureSid;
+    plan.sid.legCount = 2;
+    plan.sid.runwayCount = 1;
+    rt::CopyText(plan.sid.name, "DVR2");
+    rt::CopyText(plan.sid.runways[0], "RW25");
+    rt::CopyText(plan.sid.legs[0].name, "DVR");
+    rt::CopyText(plan.sid.legs[1].name, "BRK");
+    plan.sid.legs[1].index = 1;
+    plan.star.kind = rt::kProcedureStar;
+    plan.star.legCount = 1;
+    rt::CopyText(plan.star.name, "LAWS1");
+    rt::CopyText(plan.star.legs[0].name, "LAWS");
+    cdu.Send(rt::CutDiskPlan(plan));
+    for (const char* text :
+         {"disk plan: plan serial 10, 3 legs, complete 1", "  leg 2 \"P2\"",
+          "  SID \"DVR2\" kind 1, 2 legs, runways RW25\n    leg 0 \"DVR\"", "    leg 1 \"BRK\"",
+          "  STAR \"LAWS1\" kind 2, 1 legs, runways none\n    leg 0 \"LAWS\""})
+        EXPECT_TRUE(testenv::WaitForText(out, text, 3000)) << text << "\n"
+                                                           << testenv::ReadFile(out);
+}
+
 TEST_F(Network, NodeCountsSilenceAsDisconnectionAndReconnects) {
     auto mgr = Manager();
     auto cdu = Program(CDU_EXE, work_ / "cdu");
@@ -127,7 +268,10 @@ TEST_F(Network, NodeCountsSilenceAsDisconnectionAndReconnects) {
     EXPECT_EQ(cdu->Wait(0), -1);
 }
 
-TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
+// SIGTERM and SIGINT both make the manager order the shutdown before it ends.
+class NetworkStop : public Network, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetworkStop, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
     auto mgr = Manager();
     struct Prog {
         const char* exe;
@@ -146,9 +290,12 @@ TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
             << p.dir;
         EXPECT_TRUE(testenv::WaitForText(MgrOut(), std::string("Registered: ") + p.name, 1000));
     }
-    mgr->Signal(SIGTERM);
+    mgr->Signal(GetParam());
     EXPECT_EQ(mgr->Wait(5000), 0);
-    EXPECT_NE(testenv::ReadFile(MgrOut()).find("Shutdown sent to 4 node(s)"), std::string::npos);
+    const std::string out = testenv::ReadFile(MgrOut());
+    const size_t sent = out.find("Shutdown sent to 4 node(s)\n");
+    ASSERT_NE(sent, std::string::npos) << out;
+    EXPECT_NE(out.find("ComMgr stopped\n", sent), std::string::npos) << out;
     for (size_t i = 0; i < children.size(); ++i) {
         EXPECT_EQ(children[i]->Wait(5000), 0) << progs[i].dir;
         EXPECT_NE(testenv::ReadFile(work_ / (std::string(progs[i].dir) + "/" + progs[i].log))
@@ -156,6 +303,11 @@ TEST_F(Network, EveryProgramConnectsAndEndsOnTheShutdownOrder) {
                   std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, NetworkStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 TEST_F(Network, ScenarioDrivesTheNodes) {
     testenv::WriteFile(work_ / "s.txt",

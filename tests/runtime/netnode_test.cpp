@@ -4,7 +4,10 @@
 #include <random>
 
 #include "nodefixture.h"
+#include "platform/net.h"
+#include "platform/process.h"
 #include "runtime/describe.h"
+#include "runtime/identity.h"
 #include "runtime/startup.h"
 
 namespace {
@@ -121,8 +124,52 @@ TEST_F(Receive, StartWithoutUsableTextsEndsTheProcess) {
                 ::testing::ExitedWithCode(1569 % 256), "exit code 1569");
 }
 
+TEST_F(Receive, StartForgetsTheManagerSocketOfAnEarlierRun) {
+    ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));
+    const uint16_t port = rt::MonitorPort();
+    // Monitor port 0: a free one; the node ends long before its first registration.
+    ASSERT_EQ(rt::InitUDP(nullptr, 0, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
+    rt::SetConnectedForTest(true);
+    auto d = RawItems().Int(50, 1).Datagram();
+    const int sent = rt::SimComXmt(d);
+    rt::EndUDP();
+    rt::SetMonitorPort(port);
+    EXPECT_EQ(sent, -1);
+    EXPECT_NE(Log().find("SimComXmt() - Bad NodeSocket\n"), std::string::npos);
+}
+
+TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
+    uint32_t lo = 0;
+    ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
+    uint16_t port = 0;
+    {
+        plat::UdpSocket free;  // a port nobody holds, for the monitor socket
+        ASSERT_TRUE(free.Open() && free.Bind(lo, 0));
+        port = free.LocalPort();
+    }
+    const uint16_t oldPort = rt::MonitorPort();
+    // The node ends long before its first registration.
+    ASSERT_EQ(rt::InitUDP(nullptr, port, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
+    plat::UdpSocket s;
+    ASSERT_TRUE(s.Open());
+    for (size_t size : {5000, 6000}) {  // 5000 bytes is already too many
+        std::vector<uint8_t> huge(size, 0);
+        huge[32] = 2;
+        ASSERT_EQ(s.SendTo({lo, port}, huge), static_cast<int>(size));
+    }
+    for (int i = 0; i < 100 && rt::GetNetStats().dropped < 2; ++i) plat::SleepMs(20);
+    const rt::NetStats stats = rt::GetNetStats();
+    const bool stopped = rt::NetworkStopped();
+    rt::EndUDP();
+    rt::SetMonitorPort(oldPort);
+    EXPECT_EQ(stats.dropped, 2);
+    EXPECT_EQ(stats.received, 0);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(Count(Log(), "GetUDPMsg() - Buffer over run on DGRAM. Length = 5000\n"), 1u);
+    EXPECT_EQ(Count(Log(), "Buffer over run"), 1u);
+}
+
 TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
-    ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));  // alarms go to the discard port
     std::mt19937 rng(99);
     const std::pair<int32_t, int32_t> kinds[] = {{1, 3},  {2, 4},  {2, 5},  {2, 9},
                                                  {1, 10}, {1, 11}, {2, 12}, {2, 23},
@@ -138,6 +185,7 @@ TEST_F(Receive, RandomAndTruncatedDatagramsOfEveryKind) {
     for (int round = 0; round < 20000; ++round) {
         rt::ResetNetworkForTest();
         rt::SetConnectedForTest(true);
+        ASSERT_TRUE(rt::CreateNodeDBConnection("127.0.0.1", 9));  // alarms go to the discard port
         const auto [cls, type] = kinds[rng() % std::size(kinds)];
         std::vector<uint8_t> payload;
         if (cls == 1 && type == 3 && rng() % 2) {

@@ -67,7 +67,13 @@ TEST(Wire, TrackerResynchronisesAndWraps) {
     EXPECT_TRUE(t.Check(6));
 }
 
-class WireLog : public LogInTempDir {};
+class WireLog : public LogInTempDir {
+  protected:
+    void SetUp() override {
+        LogInTempDir::SetUp();
+        rt::ResetVersionReportForTest();
+    }
+};
 
 TEST_F(WireLog, WrongVersionIsLoggedOnce) {
     rt::DatagramHeader h;

@@ -64,7 +64,7 @@ void InstallCduFiles(const std::string& dir) {
 namespace {
 
 int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-          const Env& env, int outFd, int errFd) {
+          const Env& env, int outFd, int errFd, int inFd = -1) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
@@ -74,6 +74,7 @@ int Spawn(const std::string& exe, const std::vector<std::string>& args, const st
         else
             ::setenv(name.c_str(), value.c_str(), 1);
     }
+    if (inFd >= 0) ::dup2(inFd, 0);
     if (outFd >= 0) ::dup2(outFd, 1);
     if (errFd >= 0) ::dup2(errFd, 2);
     std::vector<char*> argv;
@@ -122,11 +123,13 @@ RunResult Run(const std::string& exe, const std::vector<std::string>& args, cons
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-             const Env& env, const std::string& outputFile) {
+             const Env& env, const std::string& outputFile, const std::string& inputFile) {
     int out = outputFile.empty() ? ::open("/dev/null", O_WRONLY)
                                  : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_ = Spawn(exe, args, cwd, env, out, out);
+    int in = inputFile.empty() ? -1 : ::open(inputFile.c_str(), O_RDONLY);
+    pid_ = Spawn(exe, args, cwd, env, out, out, in);
     ::close(out);
+    if (in >= 0) ::close(in);
 }
 
 void Child::Signal(int sig) {

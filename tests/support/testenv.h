@@ -42,11 +42,12 @@ RunResult Run(const std::string& exe, const std::vector<std::string>& args, cons
               const Env& env, int timeoutMs = 20000);
 
 // A program running in the background, stopped (SIGTERM, then SIGKILL) at scope end.
-// Its standard output and error go to outputFile when one is named.
+// Its standard output and error go to outputFile when one is named; its standard
+// input comes from inputFile when one is named.
 class Child {
   public:
     Child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-          const Env& env, const std::string& outputFile = {});
+          const Env& env, const std::string& outputFile = {}, const std::string& inputFile = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

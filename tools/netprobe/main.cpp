@@ -1,5 +1,6 @@
 // netprobe: a node of the cockpit network for people who debug it. It joins with
 // the runtime's own node code, prints what arrives and sets integer variables.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,11 @@ const char* const kUsage =
     "usage: netprobe [options] [INDEX=VALUE ...]\n"
     "\n"
     "Joins a cockpit network as a node, prints what it receives (connection changes,\n"
-    "variable changes, texts, flight plans with their legs, traffic records) and sets\n"
-    "the integer variables given as INDEX=VALUE once connected. Lines typed on standard\n"
-    "input (\"INDEX VALUE\" or \"INDEX=VALUE\") set more.\n"
+    "variable changes, texts, flight and disk plans with their legs, the SID and STAR\n"
+    "with theirs, traffic records) and sets the integer variables given as INDEX=VALUE\n"
+    "once connected. Lines typed on standard input (\"INDEX VALUE\" or \"INDEX=VALUE\")\n"
+    "set more; while unconnected they are held and set once connected. A plan that is\n"
+    "incomplete or fails its check is printed as it arrived, with what is wrong.\n"
     "\n"
     "  --node ID         node id to join as (default 11, \"MSGP\")\n"
     "  --port P          monitor port (default 9092)\n"
@@ -39,7 +42,7 @@ const char* const kUsage =
 
 std::mutex g_printMutex;
 std::atomic<bool> g_shutdown{false};
-std::atomic<bool> g_plansArrived{false};
+std::atomic<bool> g_flightPlanArrived{false}, g_diskPlanArrived{false};
 std::atomic<int> g_echoFrom{-1}, g_echoTo{-1};
 std::atomic<int> g_echoLast{0};
 
@@ -63,33 +66,56 @@ void Observe(const rt::DatagramHeader& h, std::span<const uint8_t> payload) {
         std::string text;
         if (rt::ParseTextPayload(payload, cls, text))
             Print(rt::Format("text from %d class %d: %s\n", h.from, cls, text.c_str()));
+    } else if (h.msgClass == rt::kClassData && h.msgType == rt::kMsgFlightPlan) {
+        g_flightPlanArrived = true;
     } else if (h.msgClass == rt::kClassData &&
-               (h.msgType == rt::kMsgFlightPlan || h.msgType == rt::kMsgLegs ||
-                h.msgType == rt::kMsgSid || h.msgType == rt::kMsgStar)) {
-        g_plansArrived = true;
+               (h.msgType == rt::kMsgLegs || h.msgType == rt::kMsgSid ||
+                h.msgType == rt::kMsgStar)) {
+        g_diskPlanArrived = true;
     } else if (h.msgClass == rt::kClassData && h.msgType == rt::kMsgUpdate && g_echoFrom >= 0) {
         const int v = rt::GetCRi(g_echoFrom);
         if (v != g_echoLast.exchange(v)) rt::SetCRi(g_echoTo, v);
     }
 }
 
+// "NAME: header" when the plan is complete and passes its check; otherwise the
+// name says what is wrong, and the legs follow as they arrived.
+template <typename Plan>
+void PrintPlan(const char* name, const Plan& plan, rt::PlanCheck check, int badLeg) {
+    std::string state;
+    if (plan.header.complete == 0)
+        state = ", incomplete";
+    else if (check != rt::PlanCheck::Ok)
+        state = ", failed its check (" + rt::DescribePlanCheck(check, badLeg) + ")";
+    Print(std::string(name) + state + ": " + rt::DescribePlanHeader(plan.header) + "\n");
+    for (int i = 0; i < std::clamp(plan.header.legCount, 0, rt::kPlanLegCount); ++i)
+        Print("  " + rt::DescribePlanLeg(plan.legs[i]) + "\n");
+}
+
+void PrintProcedure(const char* name, const rt::TransferProcedure& p) {
+    std::string runways;
+    for (int i = 0; i < std::clamp(p.runwayCount, 0, rt::kProcedureRunways); ++i)
+        runways += " " + std::string(rt::TextOf(p.runways[i]));
+    Print(rt::Format("  %s \"%s\" kind %d, %d legs, runways%s\n", name,
+                     std::string(rt::TextOf(p.name)).c_str(), p.kind, p.legCount,
+                     runways.empty() ? " none" : runways.c_str()));
+    for (int i = 0; i < std::clamp(p.legCount, 0, rt::kProcedureLegCount); ++i)
+        Print("    " + rt::DescribePlanLeg(p.legs[i]) + "\n");
+}
+
 void PrintPlans() {
+    int badLeg = 0;
     rt::TransferPlan plan;
-    if (rt::GetFlightPlanCopy(&plan, sizeof plan)) {
-        Print("flight plan: " + rt::DescribePlanHeader(plan.header) + "\n");
-        for (int i = 0; i < std::min(plan.header.legCount, rt::kPlanLegCount); ++i)
-            Print("  " + rt::DescribePlanLeg(plan.legs[i]) + "\n");
+    if (g_flightPlanArrived.exchange(false) && rt::GetFlightPlanAsStored(plan)) {
+        const rt::PlanCheck check = rt::CheckFlightPlan(plan, &badLeg);
+        PrintPlan("flight plan", plan, check, badLeg);
     }
     rt::DiskPlan disk;
-    if (rt::GetDiskPlanCopy(disk) && disk.header.serial >= 0) {
-        Print("disk plan: " + rt::DescribePlanHeader(disk.header) + "\n");
-        for (int i = 0; i < std::min(disk.header.legCount, rt::kPlanLegCount); ++i)
-            Print("  " + rt::DescribePlanLeg(disk.legs[i]) + "\n");
-        for (const rt::TransferProcedure* p : {&disk.sid, &disk.star})
-            if (p->legCount > 0)
-                Print(rt::Format("  %s \"%s\" %d legs\n",
-                                 p->kind == rt::kProcedureSid ? "SID" : "STAR",
-                                 std::string(rt::TextOf(p->name)).c_str(), p->legCount));
+    if (g_diskPlanArrived.exchange(false) && rt::GetDiskPlanCopy(disk)) {
+        const rt::PlanCheck check = rt::CheckDiskFlightPlan(disk, &badLeg);
+        PrintPlan("disk plan", disk, check, badLeg);
+        PrintProcedure("SID", disk.sid);
+        PrintProcedure("STAR", disk.star);
     }
 }
 
@@ -173,7 +199,8 @@ int main(int argc, char** argv) {
                      rt::SelectedIp().c_str(), port));
 
     std::mutex inputMutex;
-    std::vector<std::pair<int, int>> typed;
+    std::vector<std::pair<int, int>> typed;  // held while unconnected
+    size_t announced = 0;
     std::thread([&] {
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -201,8 +228,14 @@ int main(int argc, char** argv) {
         }
         {
             std::lock_guard<std::mutex> lock(inputMutex);
-            for (auto [index, value] : typed) rt::SetCRi(index, value);
-            typed.clear();
+            if (connected) {
+                for (auto [index, value] : typed) rt::SetCRi(index, value);
+                typed.clear();
+                announced = 0;
+            }
+            for (; announced < typed.size(); ++announced)
+                Print(rt::Format("held until connected: [%d]=%d\n", typed[announced].first,
+                                 typed[announced].second));
         }
         if (!quiet) {
             rt::FreshenCopy();
@@ -214,7 +247,7 @@ int main(int argc, char** argv) {
                     Print("var " + rt::DescribeEntry(e) + "\n");
                 seen[i] = e;
             }
-            if (g_plansArrived.exchange(false)) PrintPlans();
+            PrintPlans();
             PrintTraffic(rt::kTrafficAirborne);
             PrintTraffic(rt::kTrafficGround);
         }
