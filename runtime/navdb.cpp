@@ -486,10 +486,19 @@ int32_t PrevWayPoint(int32_t start, std::string_view ident) {
     return Db().waypoints.index.Prev(start, ident);
 }
 
-std::vector<int32_t> NavAidsNamed(std::string_view ident) {
+namespace {
+std::vector<int32_t> IndicesOf(const IdentIndex& index, std::string_view ident) {
     std::vector<int32_t> out;
-    for (const auto& e : Db().navaids.index.Range(ident)) out.push_back(e.index);
+    for (const auto& e : index.Range(ident)) out.push_back(e.index);
     return out;
+}
+}  // namespace
+
+std::vector<int32_t> NavAidsNamed(std::string_view ident) {
+    return IndicesOf(Db().navaids.index, ident);
+}
+std::vector<int32_t> AirportsNamed(std::string_view ident) {
+    return IndicesOf(Db().airports.index, ident);
 }
 
 // ---- changes of the navaid array ----

@@ -156,8 +156,9 @@ int32_t NextWayPoint(int32_t start, std::string_view ident);
 int32_t PrevNavAid(int32_t start, std::string_view ident);
 int32_t PrevWayPoint(int32_t start, std::string_view ident);
 
-// The indices of the navaids of an identifier, in array order.
+// The indices of the navaids (airports) of an identifier, in array order.
 std::vector<int32_t> NavAidsNamed(std::string_view ident);
+std::vector<int32_t> AirportsNamed(std::string_view ident);
 
 // Changes of the navaid array that keep the index true (navigation data updates).
 // Appending fails (false) when no room is left.

@@ -162,7 +162,8 @@ TEST_F(NavDb, SearchesAreExactAndFollowArrayOrder) {
           NavAid("ABC", 5, 5), NavAid("KDEN", 6, 6)},
          {WayPoint("FIX", 7, 7), WayPoint("ABC", 8, 8), WayPoint("FIX", 9, 9),
           WayPoint("KDEN", 1, 0)},
-         {Airport("KDEN", 39.86, -104.67), Airport("KCOS", 38.8, -104.7)});
+         {Airport("KDEN", 39.86, -104.67), Airport("KCOS", 38.8, -104.7), Airport("kden", 1, 1),
+          Airport("KDEN", 2, 2), Airport("KCO", 3, 3), Airport("KDEN", 4, 4)});
 
     EXPECT_EQ(rt::FindNavAid(0, "ABC"), 0);
     EXPECT_EQ(rt::FindNavAid(1, "ABC"), 2);
@@ -185,6 +186,18 @@ TEST_F(NavDb, SearchesAreExactAndFollowArrayOrder) {
     EXPECT_EQ(rt::FindAirport("KCOS"), rt::GetAirport(1));
     EXPECT_EQ(rt::FindAirport("kcos"), nullptr);
     EXPECT_EQ(rt::FindNavAidByName("XYZ"), rt::GetNavAid(1));
+
+    // Every record of an identifier: the first match, then the later ones in array order.
+    using Indices = std::vector<int32_t>;
+    struct Named {
+        std::vector<int32_t> (*lookup)(std::string_view);
+        const char* ident;
+        Indices want;
+    } named[] = {{rt::AirportsNamed, "KDEN", {0, 3, 5}}, {rt::AirportsNamed, "kden", {2}},
+                 {rt::AirportsNamed, "KCOS", {1}},       {rt::AirportsNamed, "KC", {}},
+                 {rt::AirportsNamed, "ABC", {}},         {rt::NavAidsNamed, "ABC", {0, 2, 4}},
+                 {rt::NavAidsNamed, "KDEN", {5}}};
+    for (const auto& c : named) EXPECT_EQ(c.lookup(c.ident), c.want) << c.ident;
     EXPECT_EQ(rt::FindNavAidByName("A-much-too-long-identifier"), nullptr);
 
     struct Case {
