@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "navfixture.h"
 #include "runtime/proximity.h"
@@ -22,6 +24,24 @@ int32_t IntAt(const std::string& b, size_t at) {
     int32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+}
+
+// The ILS frequency of every runway end of an airport in the bytes of "Runways.dat".
+std::map<std::string, int32_t> IlsByRunwayEnd(const std::string& f, const std::string& airport) {
+    std::map<std::string, int32_t> ends;
+    for (size_t at = 0; at + 16 <= f.size();) {
+        const std::string name(f.c_str() + at, strnlen(f.c_str() + at, 8));
+        const int32_t n = IntAt(f, at + 8), m = IntAt(f, at + 12);
+        if (name == "ENDXX" || n < 0 || m < 0) break;
+        if (name == airport)
+            for (int32_t i = 0; i < n && at + 16 + 15 * (i + 1) <= f.size(); ++i) {
+                const size_t e = at + 16 + 15 * static_cast<size_t>(i);
+                ends[std::string(f.c_str() + e + 8, strnlen(f.c_str() + e + 8, 7))] =
+                    IntAt(f, e + 4);
+            }
+        at += 16 + 15 * static_cast<size_t>(n) + 8 * static_cast<size_t>(m);
+    }
+    return ends;
 }
 
 std::optional<rt::NavAidRec> StationOf(const navdb::Built& b, const char* ident, int32_t type) {
@@ -264,6 +284,43 @@ TEST(NavdbChoice, LimitsRegionsAndTenRunways) {
         EXPECT_FALSE(navdb::ParseBoundingBox(bad).has_value()) << bad;
 }
 
+TEST(NavdbChoice, IlsReachesItsRunwayEndWhateverTheLeadingZero) {
+    const std::pair<const char*, const char*> keys[] = {{"07L", "7L"},  {"7L", "7L"}, {"07", "7"},
+                                                        {"10R", "10R"}, {"0", "0"},   {"H1", "H1"}};
+    for (const auto& [name, key] : keys) EXPECT_EQ(navdb::RunwayKey(name), key) << name;
+
+    navdb::Input in;
+    navdb::AirportIn lax{true, 33.94, -118.41, {}, {}};
+    lax.runways.push_back({12894, {{"7L"}, {"25R"}}});
+    lax.runways.push_back({10885, {{"06R"}, {"24L"}}});
+    in.airports["KLAX"] = lax;
+    navdb::AirportIn far{true, 60.0, 20.0, {}, {}};  // outside the region
+    far.runways.push_back({5000, {{"09"}, {"27"}}});
+    in.airports["KFAR"] = far;
+    struct Row {
+        const char* airport;
+        const char* runway;
+        int32_t freq;
+        double lat;
+    } rows[] = {
+        {"KLAX", "07L", 11110, 33.9},  // X-Plane's spelling of OurAirports' "7L"
+        {"KLAX", "25R", 11130, 33.9},  // the same spelling in both
+        {"KLAX", "6R", 11170, 33.9},   // the leading zero on the other side
+        {"KLAX", "99X", 10900, 33.9},  // no such runway end
+        {"KNONE", "09", 10950, 33.9},  // no such airport
+        {"KFAR", "09", 10970, 33.9},   // its airport is left out by the region
+        {"KNONE", "27", 10990, 61.0},  // the station itself lies outside the region
+    };
+    for (const auto& r : rows) in.ils.push_back({r.airport, r.runway, r.freq, true, r.lat, -118.4});
+    navdb::Built b = navdb::Build(in, *navdb::ParseBoundingBox("30,-125,40,-110"));
+
+    const std::map<std::string, int32_t> want = {
+        {"7L", 11110}, {"25R", 11130}, {"06R", 11170}, {"24L", 0}};
+    EXPECT_EQ(IlsByRunwayEnd(b.runwaysFile, "KLAX"), want);
+    EXPECT_EQ(b.ilsWithoutRunway, 1);
+    EXPECT_EQ(b.ilsWithoutAirport, 1);
+}
+
 TEST(NavdbTool, CommandLineAndExitStatus) {
     testenv::TempDir out, empty;
     auto help = testenv::Run(NAVDB_EXE, {"--help"}, out.path(), {});
@@ -339,6 +396,15 @@ TEST_F(RealData, WorldDatabaseHoldsKnownFacts) {
     const rt::WayPointRec* anvil = rt::FindWayPoint("ANVIL");  // a fix over Seattle
     ASSERT_NE(anvil, nullptr);
     EXPECT_NEAR(anvil->latitude, 47.6, 0.01);
+
+    // KLAX: OurAirports names the runways "6L" .. "7R", X-Plane "06L" .. "07R".
+    const std::map<std::string, int32_t> laxIls = {{"6L", 10850},  {"24R", 10850}, {"6R", 11170},
+                                                   {"24L", 11170}, {"7L", 11110},  {"25R", 11110},
+                                                   {"7R", 10990},  {"25L", 10990}};
+    EXPECT_EQ(IlsByRunwayEnd(testenv::ReadFile(*out_ / "Runways.dat"), "KLAX"), laxIls);
+    for (const char* line : {"ILS/localiser rows whose airport has no runway end of that name\n",
+                             "ILS/localiser rows whose airport has no record\n"})
+        EXPECT_NE(result_->err.find(line), std::string::npos) << line;
 }
 
 TEST_F(RealData, ProximityListsAroundSeattle) {

@@ -40,7 +40,14 @@ struct Built {
     int airportsWithoutPosition = 0;
     int airportIdentTooLong = 0;
     int runwaysOverTen = 0;
+    // ILS and localiser rows in the region whose frequency reached no runway end: the
+    // airport has a record but no runway end of that name, or the airport has none.
+    int ilsWithoutRunway = 0;
+    int ilsWithoutAirport = 0;
 };
+
+// A runway name as the sources are matched by: "07L" and "7L" are one runway.
+std::string RunwayKey(const std::string& name);
 
 Built Build(Input& in, const BoundingBox& box, const Limits& limits = {});
 

@@ -63,11 +63,12 @@ struct AirportIn {
     std::vector<Frequency> freqs;
 };
 
-// An ILS or localiser frequency for a runway end.
+// An ILS or localiser frequency for a runway end, and where the station stands.
 struct RunwayIls {
     std::string airport, runway;
     int32_t freq = 0;
     bool fullIls = false;
+    double lat = 0, lon = 0;
 };
 
 struct Input {

@@ -108,11 +108,11 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
                 break;
             case 4:
                 s.type = rt::kStationIls;
-                in.ils.push_back({s.airport, s.runway, s.freq, true});
+                in.ils.push_back({s.airport, s.runway, s.freq, true, s.lat, s.lon});
                 break;
             case 5:
                 s.type = EndsWith(name, "LDA") ? rt::kStationVor : rt::kStationLoc;
-                in.ils.push_back({s.airport, s.runway, s.freq, false});
+                in.ils.push_back({s.airport, s.runway, s.freq, false, s.lat, s.lon});
                 break;
             case 6:
                 s.type = rt::kStationGs;
