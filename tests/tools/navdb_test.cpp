@@ -148,6 +148,7 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
         "13 45.00000000 -120.00000000 100 11300  25    0.0 TCN  SOME TACAN\n"
         "13 45.10000000 -120.10000000 100 11400  25    0.0 DMX  SOME DME\n"
         "3  bad line\n"
+        "14 47.43 -122.31 0 61010 0.0 180.0 R16CY KSEA 16C LPV\n"  // no such row in 810
         "99\n";
     const char* rows1100 =
         "I\n1100 Version - test\n\n"
@@ -156,6 +157,9 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
         "4  33.95 -118.40 100 10910 18 263.0 IGSO KLAX K2 25L ILS-cat-III\n"
         "6  33.94 -118.39 100 10910 10 300263.0 IGSO KLAX K2 25L GS\n"
         "5  33.96 -118.41 100 11010 18 83.0 IUWU KLAX K2 07R LOC\n"
+        "14 33.95 -118.40 100 61010 0.0 83.0 R07RY KLAX K2 07R LPV\n"
+        "15 33.93 -118.42 100 20738 0.0 83.0 G07R KLAX K2 07R GLS\n"
+        "16 33.93 -118.42 100 61010 56.0 300083.0 R07RY KLAX K2 07R WAAS\n"
         "99\n";
     struct Expect {
         const char* ident;
@@ -170,17 +174,19 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
                                {"IGSO", 9, 10910},
                                {"IGSO", 11, 10910},
                                {"IUWU", 10, 11010}};
+    // Rows of types 14 to 16 are valid from 1100 on and left out without a report.
     struct Version {
         const char* text;
         std::span<const Expect> want;
-        int malformed;
-    } versions[] = {{rows810, want810, 1}, {rows1100, want1100, 0}};
+        int malformed, unused;
+    } versions[] = {{rows810, want810, 2, 0}, {rows1100, want1100, 0, 3}};
     for (const auto& v : versions) {
         testenv::TempDir dir;
         testenv::WriteFile(dir / "earth_nav.dat", v.text);
         Read r;
         ASSERT_TRUE(navdb::ReadXPlane(dir.path(), r.in, r.diag));
         EXPECT_EQ(r.diag.malformed, v.malformed);
+        EXPECT_EQ(r.in.unusedRows, v.unused);
         navdb::Built b = navdb::Build(r.in, {});
         EXPECT_EQ(b.navaids.size(), v.want.size());
         for (const auto& e : v.want) {

@@ -22,8 +22,9 @@ const char kUsage[] =
     "                     positions; without it an airport lies in the middle of its runway\n"
     "                     ends). Columns are found by their header names.\n"
     "  --xplane DIR       X-Plane files: earth_nav.dat (versions 810 and 1100: VOR, NDB,\n"
-    "                     DME, ILS, localiser, glide slope, marker rows) and earth_fix.dat\n"
-    "                     (versions 600 and 1101).\n"
+    "                     DME, ILS, localiser, glide slope, marker rows; the 1100 rows of\n"
+    "                     approach path points, GLS and thresholds are not used) and\n"
+    "                     earth_fix.dat (versions 600 and 1101).\n"
     "  --out DIR          where the two files are written (the folder must exist).\n"
     "  --bbox S,W,N,E     keep only what lies in this region (degrees; W > E crosses 180).\n"
     "  --quiet            no progress and no line reports on standard error.\n"
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     if (!xplane.empty() && !navdb::ReadXPlane(xplane, in, diag))
         std::fprintf(stderr, "navdb: no X-Plane file could be read in %s\n", xplane.c_str());
 
-    const int otherMarkers = in.otherMarkers, otherFreqs = in.otherFreqs, closed = in.closedRunways;
+    const int otherMarkers = in.otherMarkers, otherFreqs = in.otherFreqs, closed = in.closedRunways,
+              unusedRows = in.unusedRows;
     navdb::Built b = navdb::Build(in, box);
     if (b.navaids.empty() && b.waypoints.empty() && b.airports.empty()) {
         std::fprintf(stderr, "navdb: nothing usable was read; no files written\n");
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
         {b.duplicates, "duplicate stations"},
         {b.dmesFolded, "DMEs folded into their stations"},
         {otherMarkers, "middle/inner markers"},
+        {unusedRows, "X-Plane rows of kinds not used (approach path points, GLS, thresholds)"},
         {b.airportsWithoutPosition, "airports without position"},
         {b.airportIdentTooLong, "airport identifiers over 7 characters"},
         {b.runwaysOverTen, "runways beyond 10"},

@@ -79,6 +79,7 @@ struct Input {
     std::map<std::string, AirportIn> airports;  // by identifier
     std::vector<RunwayIls> ils;
     int otherMarkers = 0;  // middle and inner markers: no station of their own
+    int unusedRows = 0;    // valid rows of kinds the database has no record for
     int otherFreqs = 0;    // radio frequencies of kinds the file has no code for
     int closedRunways = 0;
 };

@@ -76,6 +76,12 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
     std::vector<std::string> t;
     while (NextRow(file, path, n, diag, t)) {
         int type = std::atoi(t[0].c_str());
+        // Rows of the 1100 format the database has no record for: final approach path
+        // points (14), GLS stations (15) and threshold points (16).
+        if (version >= 1100 && type >= 14 && type <= 16) {
+            ++in.unusedRows;
+            continue;
+        }
         Station s;
         double freq = 0;
         if (t.size() < 9 || !Position(t, 1, s.lat, s.lon) || !ToDouble(t[4], freq)) {
