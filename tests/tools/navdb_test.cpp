@@ -204,6 +204,7 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     navdb::Built b = navdb::Build(r.in, {});
     EXPECT_EQ(b.dmesFolded, 2);
     EXPECT_EQ(b.lomsMade, 0) << "LM was already a LOM by its name";
+    EXPECT_EQ(b.outerMarkersAlone, 0) << "the outer marker stands beside LM";
     EXPECT_EQ(r.in.otherMarkers, 1);
     EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->airport), "KSEA");
     EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->runway), "16L");
@@ -220,7 +221,8 @@ TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     testenv::WriteFile(b / "earth_nav.dat",
                        "I\n1100 Version - test\n\n"
                        "2  38.6943 -104.7163 6000 407 25 0.0 CO ENRT K2 SOME NDB\n"
-                       "7  38.694311 -104.716333 6190 0 0 0.053 ---- KCOS K2 35L OM\n99\n");
+                       "7  38.694311 -104.716333 6190 0 0 0.053 ---- KCOS K2 35L OM\n"
+                       "7  39.451906 -104.845812 5771 0 0 357.966 ---- KAPA K2 35R OM\n99\n");
     Read ra, rb;
     ASSERT_TRUE(navdb::ReadXPlane(a.path(), ra.in, ra.diag));
     ASSERT_TRUE(navdb::ReadXPlane(b.path(), rb.in, rb.diag));
@@ -231,7 +233,28 @@ TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     ASSERT_EQ(bb.waypoints.size(), 1u);
     EXPECT_DOUBLE_EQ(bb.waypoints[0].latitude, 47.326667);
     EXPECT_EQ(bb.lomsMade, 1);
+    EXPECT_EQ(bb.outerMarkersAlone, 1) << "KAPA's outer marker has no locator";
     EXPECT_TRUE(StationOf(bb, "CO", 14).has_value());
+}
+
+TEST(NavdbOurAirports, ClosedAirportsAreLeftOutAndCounted) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "airports.csv",
+                       "ident,type,latitude_deg,longitude_deg\n"
+                       "KOPN,small_airport,39.5,-104.5\n"
+                       "KCLS,closed,39.6,-104.6\n");
+    // The closed airport's runway is not marked closed: the airport still goes.
+    testenv::WriteFile(dir / "runways.csv",
+                       "airport_ident,length_ft,le_ident,he_ident,closed\n"
+                       "KOPN,4000,17,35,0\n"
+                       "KCLS,3000,09,27,0\n");
+    Read r;
+    ASSERT_TRUE(navdb::ReadOurAirports(dir.path(), r.in, r.diag));
+    navdb::Built b = navdb::Build(r.in, {});
+    ASSERT_EQ(b.airports.size(), 1u);
+    EXPECT_EQ(rt::TextOf(b.airports[0].ident), "KOPN");
+    EXPECT_EQ(b.closedAirports, 1);
+    EXPECT_EQ(IlsByRunwayEnd(b.runwaysFile, "KCLS").size(), 0u);
 }
 
 TEST(NavdbChoice, LimitsRegionsAndTenRunways) {

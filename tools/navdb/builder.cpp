@@ -91,15 +91,26 @@ std::vector<Station> ChooseStations(Input& in, const BoundingBox& box, Built& ou
     };
     take(in.stations, false, out.duplicates);
     take(in.dmes, true, out.dmesFolded);
-    // An outer marker with a locator beside it makes that locator a LOM.
+    // An outer marker with a locator beside it makes that locator a LOM; one beside a
+    // LOM already has its record, the others have none.
+    auto beside = [](const Station& s, const Marker& m, int32_t type) {
+        return s.type == type && std::fabs(s.lat - m.lat) < 0.01 &&
+               rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5;
+    };
     for (const Marker& m : in.outerMarkers) {
-        for (Station& s : kept)
-            if (s.type == rt::kStationNdb && std::fabs(s.lat - m.lat) < 0.01 &&
-                rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5) {
-                s.type = rt::kStationLom;
-                ++out.lomsMade;
-                break;
-            }
+        if (!box.Contains(m.lat, m.lon)) {
+            ++out.outsideBox;
+            continue;
+        }
+        auto ndb = std::find_if(kept.begin(), kept.end(),
+                                [&](const Station& s) { return beside(s, m, rt::kStationNdb); });
+        if (ndb != kept.end()) {
+            ndb->type = rt::kStationLom;
+            ++out.lomsMade;
+        } else if (std::none_of(kept.begin(), kept.end(),
+                                [&](const Station& s) { return beside(s, m, rt::kStationLom); })) {
+            ++out.outerMarkersAlone;
+        }
     }
     return kept;
 }
@@ -254,6 +265,10 @@ Built Build(Input& in, const BoundingBox& box, const Limits& limits) {
     std::vector<AirportOut> airports;
     std::set<std::string> leftOutElsewhere;  // by the region or the limit
     for (auto& [ident, a] : in.airports) {
+        if (a.closed) {
+            ++out.closedAirports;
+            continue;
+        }
         AirportOut o{ident, a.lat, a.lon, std::move(a.runways), std::move(a.freqs)};
         if (!a.hasPos) {
             double lat = 0, lon = 0;

@@ -37,6 +37,8 @@ struct Built {
     int lomsMade = 0;
     int duplicates = 0;
     int overNavaids = 0, overWaypoints = 0, overAirports = 0;
+    int outerMarkersAlone = 0;  // no locator beside them to make a LOM
+    int closedAirports = 0;
     int airportsWithoutPosition = 0;
     int airportIdentTooLong = 0;
     int runwaysOverTen = 0;

@@ -32,14 +32,15 @@ const char kUsage[] =
     "Either source may be left out. A station found in both sources (same identifier and\n"
     "type within 1 NM) is taken from OurAirports. A DME beside a station of its identifier\n"
     "is part of that station; an outer marker beside a locator makes it a LOM; middle and\n"
-    "inner markers have no record. An ILS or localiser frequency goes to the runway end of\n"
-    "its name, with or without a leading zero (\"07L\" is \"7L\"). When there is more\n"
-    "than the database holds, navaids are kept by kind (VOR, TACAN and VORTAC first, then\n"
-    "ILS, localiser and glide slope, then NDB, then DME) and in source order, waypoints in\n"
-    "file order, airports by their longest runway; an airport keeps its 10 longest runways.\n"
-    "Airports without a position and airports whose identifier is longer than 7 characters\n"
-    "are left out, and so are radio frequencies of kinds the runway file has no code for\n"
-    "(ATIS, AWOS, ...). The summary on standard error counts what was left out, by reason.\n"
+    "inner markers, and outer markers without a locator, have no record. An ILS or\n"
+    "localiser frequency goes to the runway end of its name, with or without a leading zero\n"
+    "(\"07L\" is \"7L\"). When there is more than the database holds, navaids are kept by\n"
+    "kind (VOR, TACAN and VORTAC first, then ILS, localiser and glide slope, then NDB, then\n"
+    "DME) and in source order, waypoints in file order, airports by their longest runway;\n"
+    "an airport keeps its 10 longest runways. Closed airports, airports without a position\n"
+    "and airports whose identifier is longer than 7 characters are left out, and so are\n"
+    "closed runways and radio frequencies of kinds the runway file has no code for (ATIS,\n"
+    "AWOS, ...). The summary on standard error counts what was left out, by reason.\n"
     "A malformed line is reported with its file and line number and skipped.\n"
     "\n"
     "Exit status: 0 done; 1 nothing usable was read or a file could not be written;\n"
@@ -136,7 +137,9 @@ int main(int argc, char** argv) {
         {b.duplicates, "duplicate stations"},
         {b.dmesFolded, "DMEs folded into their stations"},
         {otherMarkers, "middle/inner markers"},
+        {b.outerMarkersAlone, "outer markers without a locator beside them"},
         {unusedRows, "X-Plane rows of kinds not used (approach path points, GLS, thresholds)"},
+        {b.closedAirports, "closed airports"},
         {b.airportsWithoutPosition, "airports without position"},
         {b.airportIdentTooLong, "airport identifiers over 7 characters"},
         {b.runwaysOverTen, "runways beyond 10"},

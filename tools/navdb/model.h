@@ -61,6 +61,7 @@ struct AirportIn {
     double lat = 0, lon = 0;
     std::vector<Runway> runways;
     std::vector<Frequency> freqs;
+    bool closed = false;  // marked closed by its source
 };
 
 // An ILS or localiser frequency for a runway end, and where the station stands.

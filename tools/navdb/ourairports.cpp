@@ -88,8 +88,8 @@ bool ReadAirports(const std::string& dir, Input& in, Diag& diag) {
             diag.Malformed(csv.Path(), csv.LineNumber(), "no identifier or position");
             continue;
         }
-        if (cType >= 0 && f[cType] == "closed") continue;
         AirportIn& a = in.airports[f[cIdent]];
+        a.closed = cType >= 0 && f[cType] == "closed";
         a.hasPos = true;
         a.lat = lat;
         a.lon = lon;
