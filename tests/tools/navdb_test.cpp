@@ -477,6 +477,23 @@ TEST_F(NavDbTest, DemoWorldLoadsWithItsFacts) {
     EXPECT_EQ(rt::CountNavAids("DEN"), 1) << "the DME row belongs to the VOR";
     const std::string runways = testenv::ReadFile(std::string(DEMO_WORLD) + "/Runways.dat");
     EXPECT_STREQ(runways.c_str() + runways.size() - 16, "ENDXX");
+    // Every ILS of the demo reaches a runway end.
+    struct Ils {
+        const char* airport;
+        std::map<std::string, int32_t> ends;
+    } ils[] = {{"KBJC", {{"12L", 0}, {"30R", 11170}, {"12R", 0}, {"30L", 0}, {"03", 0}, {"21", 0}}},
+               {"KCOS", {{"17L", 10910}, {"35L", 10990}}},
+               {"KPUB", {{"08L", 10950}, {"26R", 10830}}},
+               {"KAPA", {{"35R", 11130}}},
+               {"KDEN", {{"16R", 11190}, {"34R", 11110}, {"35L", 10850}}}};
+    for (const auto& a : ils) {
+        const auto got = IlsByRunwayEnd(runways, a.airport);
+        for (const auto& [end, freq] : a.ends) {
+            auto it = got.find(end);
+            ASSERT_NE(it, got.end()) << a.airport << " " << end;
+            EXPECT_EQ(it->second, freq) << a.airport << " " << end;
+        }
+    }
 }
 
 }  // namespace
