@@ -316,7 +316,7 @@ void LoadNavDatabase(const std::string& path) {
         SimLog("NavAidCount > MAX_NAVAIDS\n");
         FatalExit(3456);
     }
-    int32_t room = std::max(Params().navAddCount, 0);
+    const int32_t room = std::clamp(Params().navAddCount, 0, kMaxNavAddCount);
     if (!Allocate(db.navaids, n + 1 + room)) {
         SimLog("LoadNavDatabase() - no memory for the navaids\n");
         plat::ExitProcess(5566);

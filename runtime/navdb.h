@@ -116,7 +116,7 @@ std::string EncodeNavDatabase(std::span<const NavAidRec> navaids,
                               std::span<const AirportRec> airports);
 
 // Reads "HlxData.dat" of the working directory (or the file given); any failure ends
-// the process. Room is kept for `navaddcount` added navaids.
+// the process. Room is kept for `navaddcount` added navaids (0 .. kMaxNavAddCount).
 void LoadNavDatabase();
 void LoadNavDatabase(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "navfixture.h"
@@ -94,10 +95,17 @@ TEST_F(NavDb, RecordsLieAtTheirOffsetsAndComeBackWhole) {
 }
 
 TEST_F(NavDb, FullNavaidLimitLoadsWithRoomForAdditions) {
-    rt::Params().navAddCount = 3;
-    Load(std::vector<rt::NavAidRec>(rt::MAX_NAVAIDS, NavAid("X", 1, 2)));
-    EXPECT_EQ(rt::NavAidCount(), 25199);
-    EXPECT_EQ(rt::NavAidRoom(), 1 + 3);
+    // The room for additions is held within 0 .. kMaxNavAddCount, whatever was set.
+    const struct {
+        int navAddCount;
+        int32_t room;
+    } cases[] = {{3, 1 + 3}, {-7, 1}, {rt::kMaxNavAddCount, 1 + 10000}, {INT_MAX, 1 + 10000}};
+    for (const auto& c : cases) {
+        rt::Params().navAddCount = c.navAddCount;
+        Load(std::vector<rt::NavAidRec>(rt::MAX_NAVAIDS, NavAid("X", 1, 2)));
+        EXPECT_EQ(rt::NavAidCount(), 25199) << c.navAddCount;
+        EXPECT_EQ(rt::NavAidRoom(), c.room) << c.navAddCount;
+    }
     EXPECT_TRUE(Logged("25199 NavAids loaded (b).\n"));
 }
 
