@@ -39,6 +39,7 @@ void DecodeHead(NavHead<Rec>& r, const uint8_t* b) {
     std::memcpy(r.kind.data(), b + 32, r.kind.size());
     r.linked = b[50];
     std::memcpy(r.ident.data(), b + 51, r.ident.size());
+    r.ident.back() = '\0';  // a text ends in a zero byte whatever the file holds
 }
 
 // ---- the identifier index: (identifier, array index) pairs sorted by both ----
@@ -222,6 +223,8 @@ NavAidRec DecodeNavAid(std::span<const uint8_t, kNavAidSize> in) {
     r.field8 = LoadLE<int32_t>(b + 76);
     std::memcpy(r.airport.data(), b + 80, r.airport.size());
     std::memcpy(r.runway.data(), b + 90, r.runway.size());
+    r.airport.back() = '\0';
+    r.runway.back() = '\0';
     return r;
 }
 

@@ -98,7 +98,8 @@ struct AirportRec : NavHead<AirportRec> {
 };
 
 // Field by field at the file offsets, little-endian. Decoding leaves the links empty
-// and the distance 0.
+// and the distance 0, and ends every text field in a zero byte (its last byte is
+// cleared when the file has none).
 void EncodeNavAid(const NavAidRec& r, std::span<uint8_t, kNavAidSize> out);
 NavAidRec DecodeNavAid(std::span<const uint8_t, kNavAidSize> in);
 void EncodeWayPoint(const WayPointRec& r, std::span<uint8_t, kWayPointSize> out);

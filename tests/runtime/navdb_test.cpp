@@ -94,6 +94,39 @@ TEST_F(NavDb, RecordsLieAtTheirOffsetsAndComeBackWhole) {
     EXPECT_EQ(rt::GetNavAid(-1), nullptr);
 }
 
+TEST_F(NavDb, TextsWithoutTheirZeroByteAreCutToEndInOne) {
+    std::string file =
+        rt::EncodeNavDatabase(std::vector{NavAid("N", 1, 1)}, std::vector{WayPoint("W", 1, 1)},
+                              std::vector{Airport("A", 1, 1)});
+    const size_t navaid = 4, waypoint = 4 + 96 + 4, airport = waypoint + 64 + 4;
+    // Every byte of each text field filled, no zero byte left.
+    const struct {
+        size_t at, width;
+        char fill;
+    } fields[] = {{navaid + 51, 13, 'N'},
+                  {navaid + 80, 10, 'P'},
+                  {waypoint + 51, 13, 'W'},
+                  {airport + 51, 13, 'A'}};
+    for (const auto& f : fields) file.replace(f.at, f.width, f.width, f.fill);
+    testenv::WriteFile(dir_ / "HlxData.dat", file);
+    rt::LoadNavDatabase();
+    const rt::NavAidRec& n = *rt::GetNavAid(0);
+    const struct {
+        const char* field;
+        const char* text;
+        size_t size;
+        std::string want;
+    } texts[] = {{"navaid ident", n.ident.data(), n.ident.size(), std::string(12, 'N')},
+                 {"navaid airport", n.airport.data(), n.airport.size(), std::string(9, 'P')},
+                 {"waypoint ident", rt::GetWayPoint(0)->ident.data(), 13, std::string(12, 'W')},
+                 {"airport ident", rt::GetAirport(0)->ident.data(), 13, std::string(12, 'A')}};
+    for (const auto& t : texts) {
+        EXPECT_EQ(t.text[t.size - 1], '\0') << t.field;
+        EXPECT_EQ(std::string(t.text), t.want) << t.field;
+    }
+    EXPECT_EQ(rt::FindWayPoint(std::string(12, 'W')), rt::GetWayPoint(0));
+}
+
 TEST_F(NavDb, FullNavaidLimitLoadsWithRoomForAdditions) {
     // The room for additions is held within 0 .. kMaxNavAddCount, whatever was set.
     const struct {
