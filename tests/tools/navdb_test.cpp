@@ -210,6 +210,45 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->runway), "16L");
 }
 
+TEST(NavdbReaders, AbsurdFrequenciesAreMalformed) {
+    const std::string navHead = "I\n810 Version - test\n\n";
+    const std::string csvHead = "ident,type,frequency_khz,latitude_deg,longitude_deg\n";
+    struct Case {
+        bool xplane;
+        const char* row;
+        int32_t freq;  // -1: the line is malformed
+    } cases[] = {
+        {true, "3 47 -122 0 1e30 130 19.0 BIG BIG VOR", -1},
+        {true, "3 47 -122 0 -11680 130 19.0 NEG NEG VOR", -1},
+        {true, "2 47 -122 0 20000 50 0.0 HI HI NDB", -1},  // 20 MHz is no NDB
+        {true, "3 47 -122 0 nan 130 19.0 NAN NAN VOR", -1},
+        {true, "3 47 -122 0 11795 130 19.0 VO VOR", 11795},
+        {true, "2 47 -122 0 1750 50 0.0 ND NDB", 17500},
+        {false, "BIG,VOR,1e30,47,-122", -1},
+        {false, "NEG,NDB,-1,47,-122", -1},
+        {false, "HI,VOR,100000001,47,-122", -1},
+        {false, "VO,VOR,117950,47,-122", 11795},
+        {false, "ND,NDB,1750,47,-122", 17500},
+        {false, "NONE,DME,,47,-122", 0},
+    };
+    for (const auto& c : cases) {
+        testenv::TempDir dir;
+        Read r;
+        if (c.xplane) {
+            testenv::WriteFile(dir / "earth_nav.dat", navHead + c.row + "\n99\n");
+            navdb::ReadXPlane(dir.path(), r.in, r.diag);
+        } else {
+            testenv::WriteFile(dir / "navaids.csv", csvHead + c.row + "\n");
+            navdb::ReadOurAirports(dir.path(), r.in, r.diag);
+        }
+        EXPECT_EQ(r.diag.malformed, c.freq < 0 ? 1 : 0) << c.row;
+        ASSERT_EQ(r.in.stations.size(), c.freq < 0 ? 0u : 1u) << c.row;
+        if (c.freq >= 0) {
+            EXPECT_EQ(r.in.stations[0].freq, c.freq) << c.row;
+        }
+    }
+}
+
 TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     testenv::TempDir a, b;
     testenv::WriteFile(a / "earth_fix.dat",

@@ -41,7 +41,8 @@ const char kUsage[] =
     "and airports whose identifier is longer than 7 characters are left out, and so are\n"
     "closed runways and radio frequencies of kinds the runway file has no code for (ATIS,\n"
     "AWOS, ...). The summary on standard error counts what was left out, by reason.\n"
-    "A malformed line is reported with its file and line number and skipped.\n"
+    "A malformed line (among them a station whose frequency is negative or above 1000 MHz,\n"
+    "10000 kHz for an NDB) is reported with its file and line number and skipped.\n"
     "\n"
     "Exit status: 0 done; 1 nothing usable was read or a file could not be written;\n"
     "2 bad command line.\n";

@@ -63,9 +63,13 @@ bool ReadNavaids(const std::string& dir, Input& in, Diag& diag) {
             diag.Malformed(csv.Path(), csv.LineNumber(), "station type \"" + f[cType] + "\"");
             continue;
         }
+        // NDB in tenths of a kHz, the VHF stations in hundredths of a MHz; none given: 0.
         if (!ToDouble(f[cFreq], khz)) khz = 0;
-        // NDB in tenths of a kHz, the VHF stations in hundredths of a MHz.
-        s.freq = static_cast<int32_t>(std::lround(s.type == rt::kStationNdb ? khz * 10 : khz / 10));
+        if (!ToFrequency(s.type == rt::kStationNdb ? khz * 10 : khz / 10, s.freq)) {
+            diag.Malformed(csv.Path(), csv.LineNumber(),
+                           "frequency " + f[cFreq] + " kHz out of range");
+            continue;
+        }
         if (cApt >= 0) s.airport = f[cApt].substr(0, 9);
         in.stations.push_back(std::move(s));
     }

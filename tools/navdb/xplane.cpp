@@ -88,8 +88,12 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
             diag.Malformed(path, n, "too few fields or no position");
             continue;
         }
+        // NDB in kHz, to tenths of a kHz; the others already in hundredths of a MHz.
+        if (!ToFrequency(type == 2 ? freq * 10 : freq, s.freq)) {
+            diag.Malformed(path, n, "frequency " + t[4] + " out of range");
+            continue;
+        }
         s.ident = t[7];
-        s.freq = static_cast<int32_t>(std::lround(freq));
         const bool runwayRow = type >= 4 && type <= 9;
         if (runwayRow && t.size() < 10 + region) {
             diag.Malformed(path, n, "no airport and runway");
@@ -107,7 +111,6 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
         switch (type) {
             case 2:
                 s.type = EndsWith(name, "LOM") ? rt::kStationLom : rt::kStationNdb;
-                s.freq *= 10;  // kHz to tenths of a kHz
                 break;
             case 3:
                 s.type = EndsWith(name, "VORTAC") ? rt::kStationVortac : rt::kStationVor;
