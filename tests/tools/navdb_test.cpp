@@ -130,6 +130,15 @@ TEST(NavdbOurAirports, ColumnsByNameKindsAndUnits) {
     EXPECT_EQ(IntAt(f, 104), 0);
 }
 
+TEST(NavdbOurAirports, FrequencyKindsAsRunwayFileCodes) {
+    // Approach/departure has no code of its own: it is the approach frequency.
+    const std::pair<const char*, int32_t> kinds[] = {
+        {"A/D", 6}, {"a/d", 6}, {"APP/DEP", 6}, {"APP", 6}, {"DEP", 7},  {"TWR", 5},
+        {"GND", 4}, {"CLD", 3}, {"CTAF", 2},    {"CTR", 1}, {"ATIS", 0}, {"A/DX", 0}};
+    for (const auto& [kind, code] : kinds)
+        EXPECT_EQ(navdb::OurAirportsFrequencyKind(kind), code) << kind;
+}
+
 TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     const char* rows810 =
         "I\n810 Version - test\n\n"

@@ -186,9 +186,10 @@ int32_t OurAirportsFrequencyKind(const std::string& type) {
         const char* name;
         int32_t code;
     } static const kKinds[] = {
-        {"CNTR", 1}, {"CTR", 1},  {"ACC", 1}, {"UNIC", 2}, {"UNICOM", 2}, {"CTAF", 2}, {"A/G", 2},
-        {"CLD", 3},  {"CLNC", 3}, {"DEL", 3}, {"GND", 4},  {"GROUND", 4}, {"TWR", 5},  {"TOWER", 5},
-        {"APP", 6},  {"APPR", 6}, {"ARR", 6}, {"APCH", 6}, {"DEP", 7},
+        {"CNTR", 1}, {"CTR", 1},     {"ACC", 1},  {"UNIC", 2}, {"UNICOM", 2}, {"CTAF", 2},
+        {"A/G", 2},  {"CLD", 3},     {"CLNC", 3}, {"DEL", 3},  {"GND", 4},    {"GROUND", 4},
+        {"TWR", 5},  {"TOWER", 5},   {"APP", 6},  {"APPR", 6}, {"ARR", 6},    {"APCH", 6},
+        {"A/D", 6},  {"APP/DEP", 6}, {"DEP", 7},
     };
     for (const auto& k : kKinds)
         if (t == k.name) return k.code;
