@@ -414,6 +414,66 @@ TEST(NavdbTool, CommandLineAndExitStatus) {
     EXPECT_FALSE(plat::FileExists(out / "HlxData.dat"));
 }
 
+TEST_F(NavDbTest, RegionKeepsWhatLiesInsideAndReportsTheRest) {
+    testenv::TempDir oa, xp, out;
+    testenv::WriteFile(oa / "navaids.csv",
+                       "ident,type,frequency_khz,latitude_deg,longitude_deg\n"
+                       "VIN,VOR,117900,39.81,-104.66\n"
+                       "VOUT,VORTAC,116700,38.29,-104.43\n");
+    testenv::WriteFile(oa / "airports.csv",
+                       "ident,type,latitude_deg,longitude_deg\n"
+                       "KIN,medium_airport,39.91,-105.12\n"
+                       "KOUT,large_airport,38.81,-104.70\n");
+    testenv::WriteFile(oa / "runways.csv",
+                       "airport_ident,length_ft,le_ident,he_ident\n"
+                       "KIN,9000,12L,30R\n"
+                       "KOUT,13501,17L,35R\n");
+    testenv::WriteFile(xp / "earth_fix.dat",
+                       "I\n600 Version - test\n\n 39.70 -104.90 FIXIN\n 38.50 -104.50 FIXOT\n99\n");
+    testenv::WriteFile(xp / "earth_nav.dat",
+                       "I\n810 Version - test\n\n"
+                       "2  39.60 -104.80 5600 350 50 0.0 NIN  INSIDE NDB\n"
+                       "4  39.92 -105.13 5653 11170 18 304.4 IKIN KIN 30R ILS-cat-I\n"
+                       "4  38.78 -104.69 6065 10910 18 180.1 IOUT KOUT 17L ILS-cat-I\n"
+                       "99\n");
+    // Colorado north of 39.5 degrees: the Denver side in, the Springs side out.
+    auto run = testenv::Run(NAVDB_EXE,
+                            {"--quiet", "--ourairports", oa.path(), "--xplane", xp.path(), "--out",
+                             out.path(), "--bbox", "39.5,-105.5,40.5,-104.0"},
+                            out.path(), {});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    // VOUT, IOUT, FIXOT and KOUT lie outside; IOUT's row is not counted again as an ILS
+    // without its airport.
+    EXPECT_NE(run.err.find(" 4 outside the region\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" 0 ILS/localiser rows whose airport has no record\n"),
+              std::string::npos)
+        << run.err;
+
+    rt::LoadNavDatabase(out / "HlxData.dat");
+    EXPECT_EQ(rt::NavAidCount(), 3);
+    EXPECT_EQ(rt::WayPointCount(), 1);
+    EXPECT_EQ(rt::AirportCount(), 1);
+    const struct {
+        const char* ident;
+        rt::NavKind kind;
+        bool inside;
+    } records[] = {{"VIN", rt::NavKind::NavAid, true},   {"NIN", rt::NavKind::NavAid, true},
+                   {"IKIN", rt::NavKind::NavAid, true},  {"FIXIN", rt::NavKind::WayPoint, true},
+                   {"KIN", rt::NavKind::Airport, true},  {"VOUT", rt::NavKind::NavAid, false},
+                   {"IOUT", rt::NavKind::NavAid, false}, {"FIXOT", rt::NavKind::WayPoint, false},
+                   {"KOUT", rt::NavKind::Airport, false}};
+    for (const auto& r : records) {
+        auto loc = rt::FindLocation(r.ident);
+        EXPECT_EQ(loc.has_value(), r.inside) << r.ident;
+        if (loc) {
+            EXPECT_EQ(loc->kind, r.kind) << r.ident;
+        }
+    }
+    const std::string runways = testenv::ReadFile(out / "Runways.dat");
+    EXPECT_EQ(IlsByRunwayEnd(runways, "KIN")["30R"], 11170);
+    EXPECT_TRUE(IlsByRunwayEnd(runways, "KOUT").empty());
+}
+
 // The database made from real data that no one here wrote.
 class RealData : public NavDbTest {
   protected:
