@@ -177,11 +177,10 @@ bool DeleteWayPoint(int index) {
 
 int FindPointCandidates(std::string_view name) {
     g_plan.candidateCount = 0;
-    const auto airports = rt::Airports();
-    for (size_t i = 0; i < airports.size(); ++i)
-        if (rt::TextOf(airports[i].ident) == name)
-            AddCandidate(kKindAirport, static_cast<int>(i), airports[i].latitude,
-                         airports[i].longitude, name);
+    for (int32_t i : rt::AirportsNamed(name)) {
+        const rt::AirportRec* a = rt::GetAirport(i);
+        if (a != nullptr) AddCandidate(kKindAirport, i, a->latitude, a->longitude, name);
+    }
     for (int32_t i : rt::NavAidsNamed(name)) {
         const rt::NavAidRec* n = rt::GetNavAid(i);
         if (n != nullptr) AddCandidate(kKindNavAid, i, n->latitude, n->longitude, name);

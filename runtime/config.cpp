@@ -1,5 +1,6 @@
 #include "runtime/config.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -249,7 +250,11 @@ int ReadParameters(plat::WindowHandle owner, const char* kw, const char* value) 
             Box(owner, Format("Invalid value for \"bezel\": %s. Ignored", value),
                 "Parameter Error");
     } else if (Is(kw, "navaddcount")) {
-        p.navAddCount = ToInt(value);
+        int n = ToInt(value);
+        p.navAddCount = std::clamp(n, 0, kMaxNavAddCount);
+        if (p.navAddCount != n)
+            SimLog(Format("navaddcount %s outside 0 .. %d: %d used\n", value, kMaxNavAddCount,
+                          p.navAddCount));
     } else if (Is(kw, "ontop")) {
         if (Is(value, "yes") || Is(value, "true"))
             p.onTop = true;

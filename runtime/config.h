@@ -37,6 +37,8 @@ enum class CduType : int { B777 = 1, B737 = 2 };
 enum class FlapColour : int { White = 1, Yellow = 2 };
 
 constexpr int kDefaultMinRunway = 7000;
+// "navaddcount" is kept within 0 .. this: room for so many added navaids.
+constexpr int kMaxNavAddCount = 10000;
 
 // Settings read from the configuration file; programs set their own defaults for
 // the window before the reader runs.

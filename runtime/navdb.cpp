@@ -39,6 +39,7 @@ void DecodeHead(NavHead<Rec>& r, const uint8_t* b) {
     std::memcpy(r.kind.data(), b + 32, r.kind.size());
     r.linked = b[50];
     std::memcpy(r.ident.data(), b + 51, r.ident.size());
+    r.ident.back() = '\0';  // a text ends in a zero byte whatever the file holds
 }
 
 // ---- the identifier index: (identifier, array index) pairs sorted by both ----
@@ -222,6 +223,8 @@ NavAidRec DecodeNavAid(std::span<const uint8_t, kNavAidSize> in) {
     r.field8 = LoadLE<int32_t>(b + 76);
     std::memcpy(r.airport.data(), b + 80, r.airport.size());
     std::memcpy(r.runway.data(), b + 90, r.runway.size());
+    r.airport.back() = '\0';
+    r.runway.back() = '\0';
     return r;
 }
 
@@ -316,7 +319,7 @@ void LoadNavDatabase(const std::string& path) {
         SimLog("NavAidCount > MAX_NAVAIDS\n");
         FatalExit(3456);
     }
-    int32_t room = std::max(Params().navAddCount, 0);
+    const int32_t room = std::clamp(Params().navAddCount, 0, kMaxNavAddCount);
     if (!Allocate(db.navaids, n + 1 + room)) {
         SimLog("LoadNavDatabase() - no memory for the navaids\n");
         plat::ExitProcess(5566);
@@ -486,10 +489,19 @@ int32_t PrevWayPoint(int32_t start, std::string_view ident) {
     return Db().waypoints.index.Prev(start, ident);
 }
 
-std::vector<int32_t> NavAidsNamed(std::string_view ident) {
+namespace {
+std::vector<int32_t> IndicesOf(const IdentIndex& index, std::string_view ident) {
     std::vector<int32_t> out;
-    for (const auto& e : Db().navaids.index.Range(ident)) out.push_back(e.index);
+    for (const auto& e : index.Range(ident)) out.push_back(e.index);
     return out;
+}
+}  // namespace
+
+std::vector<int32_t> NavAidsNamed(std::string_view ident) {
+    return IndicesOf(Db().navaids.index, ident);
+}
+std::vector<int32_t> AirportsNamed(std::string_view ident) {
+    return IndicesOf(Db().airports.index, ident);
 }
 
 // ---- changes of the navaid array ----

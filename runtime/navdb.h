@@ -98,7 +98,8 @@ struct AirportRec : NavHead<AirportRec> {
 };
 
 // Field by field at the file offsets, little-endian. Decoding leaves the links empty
-// and the distance 0.
+// and the distance 0, and ends every text field in a zero byte (its last byte is
+// cleared when the file has none).
 void EncodeNavAid(const NavAidRec& r, std::span<uint8_t, kNavAidSize> out);
 NavAidRec DecodeNavAid(std::span<const uint8_t, kNavAidSize> in);
 void EncodeWayPoint(const WayPointRec& r, std::span<uint8_t, kWayPointSize> out);
@@ -116,7 +117,7 @@ std::string EncodeNavDatabase(std::span<const NavAidRec> navaids,
                               std::span<const AirportRec> airports);
 
 // Reads "HlxData.dat" of the working directory (or the file given); any failure ends
-// the process. Room is kept for `navaddcount` added navaids.
+// the process. Room is kept for `navaddcount` added navaids (0 .. kMaxNavAddCount).
 void LoadNavDatabase();
 void LoadNavDatabase(const std::string& path);
 
@@ -156,8 +157,9 @@ int32_t NextWayPoint(int32_t start, std::string_view ident);
 int32_t PrevNavAid(int32_t start, std::string_view ident);
 int32_t PrevWayPoint(int32_t start, std::string_view ident);
 
-// The indices of the navaids of an identifier, in array order.
+// The indices of the navaids (airports) of an identifier, in array order.
 std::vector<int32_t> NavAidsNamed(std::string_view ident);
+std::vector<int32_t> AirportsNamed(std::string_view ident);
 
 // Changes of the navaid array that keep the index true (navigation data updates).
 // Appending fails (false) when no room is left.

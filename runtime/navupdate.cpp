@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -185,6 +186,8 @@ bool ParseNavUpdateLine(std::string_view line, NavAidRec& work) {
     work = NavAidRec{};
     CopyText(work.ident, ident);
     if (!ParseDouble(f[2], work.latitude) || !ParseDouble(f[3], work.longitude)) return false;
+    // A position on the earth: not NaN, latitude within 90 and longitude within 180 degrees.
+    if (!(std::fabs(work.latitude) <= 90.0 && std::fabs(work.longitude) <= 180.0)) return false;
     if (f[4].empty()) return false;
     work.stationType = StationTypeCode(f[4]);
     if (work.stationType == kStationUnknown) {

@@ -1,11 +1,17 @@
 // Searches by identifier and the load of a navigation database at its full limits
-// (25199 navaids, 130000 waypoints, 28500 airports), beside a linear scan.
+// (25199 navaids, 130000 waypoints, 28500 airports), beside a linear scan and a plain
+// read of the file. Each benchmark runs 5 times by default; after the table the medians
+// are printed with the ratios indexed : linear and load : read, from the same run, and
+// set against the goals (a search below 2 us, the load below 100 ms).
 //
-//   ./cockpit bench   (or, once built: build/bench/tests/bench/navdb_bench
-//       --benchmark_repetitions=5
-//       --benchmark_report_aggregates_only=true)
+//   ./cockpit bench   (or, once built: build/bench/tests/bench/navdb_bench)
+//
+// Any --benchmark_* flag given on the command line overrides the defaults.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -123,6 +129,73 @@ void BM_ReadFileOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileOnly)->Unit(benchmark::kMillisecond);
 
+// The console table as usual; besides, the median of every benchmark (or its one
+// result when it runs once) in seconds, by name.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (!median && !single) continue;
+            seconds_[r.run_name.function_name] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            repetitions_ = r.repetitions;
+        }
+    }
+    std::optional<double> Seconds(const std::string& name) const {
+        auto it = seconds_.find(name);
+        if (it == seconds_.end()) return std::nullopt;
+        return it->second;
+    }
+    int64_t Repetitions() const { return repetitions_; }
+
+  private:
+    std::map<std::string, double> seconds_;
+    int64_t repetitions_ = 1;
+};
+
+void PrintFigures(const MedianReporter& rep) {
+    auto find = rep.Seconds("BM_FindLocation"), scan = rep.Seconds("BM_FindLocationLinearScan");
+    auto load = rep.Seconds("BM_LoadNavDatabase"), read = rep.Seconds("BM_ReadFileOnly");
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("\nnavdb figures (median of %lld repetitions, wall time):\n",
+                static_cast<long long>(rep.Repetitions()));
+    if (find)
+        std::printf(
+            "  FindLocation through the index   %10.3f us per search (goal below 2 us: %s)\n",
+            *find * 1e6, verdict(*find < 2e-6));
+    if (scan) std::printf("  FindLocation as a linear scan    %10.3f us per search\n", *scan * 1e6);
+    if (find && scan && *find > 0)
+        std::printf("  ratio linear scan / index        %10.0f\n", *scan / *find);
+    if (load)
+        std::printf("  LoadNavDatabase with the index   %10.3f ms (goal below 100 ms: %s)\n",
+                    *load * 1e3, verdict(*load < 0.1));
+    if (read) std::printf("  plain read of the file           %10.3f ms\n", *read * 1e3);
+    if (load && read && *read > 0)
+        std::printf("  ratio load with index / read     %10.2f\n", *load / *read);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The defaults first, so that the same flags given on the command line win.
+    std::vector<char*> args{argv[0]};
+    std::string reps = "--benchmark_repetitions=5",
+                aggregates = "--benchmark_report_aggregates_only=true";
+    args.push_back(reps.data());
+    args.push_back(aggregates.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintFigures(reporter);
+    return 0;
+}

@@ -97,6 +97,24 @@ TEST_F(Config, ValueChecks) {
     EXPECT_TRUE(rt::DebugOn(rt::DebugTopic::ProfileId));
 }
 
+TEST_F(Config, NavaddcountStaysWithinItsRange) {
+    struct Case {
+        const char* value;
+        int want;
+        bool logged;
+    } cases[] = {{"2", 2, false},          {"0", 0, false}, {"10000", 10000, false},
+                 {"10001", 10000, true},   {"-5", 0, true}, {"99999999999", 10000, true},
+                 {"-99999999999", 0, true}};
+    for (const auto& c : cases) {
+        rt::Params() = rt::Parameters{};
+        ASSERT_EQ(Read(std::string("navaddcount ") + c.value + "\n"), 0) << c.value;
+        EXPECT_EQ(rt::Params().navAddCount, c.want) << c.value;
+        const std::string line = std::string("navaddcount ") + c.value +
+                                 " outside 0 .. 10000: " + std::to_string(c.want) + " used\n";
+        EXPECT_EQ(Log().find(line) != std::string::npos, c.logged) << c.value;
+    }
+}
+
 TEST_F(Config, RetiredStbyIsFatalAndGroupsFollowTheNodeId) {
     EXPECT_EQ(Read("winx 5\nstby yes\nwiny 7\n"), -1);
     EXPECT_EQ(boxes_.back().first, "Info");

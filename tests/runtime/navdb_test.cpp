@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "navfixture.h"
@@ -93,11 +94,51 @@ TEST_F(NavDb, RecordsLieAtTheirOffsetsAndComeBackWhole) {
     EXPECT_EQ(rt::GetNavAid(-1), nullptr);
 }
 
+TEST_F(NavDb, TextsWithoutTheirZeroByteAreCutToEndInOne) {
+    std::string file =
+        rt::EncodeNavDatabase(std::vector{NavAid("N", 1, 1)}, std::vector{WayPoint("W", 1, 1)},
+                              std::vector{Airport("A", 1, 1)});
+    const size_t navaid = 4, waypoint = 4 + 96 + 4, airport = waypoint + 64 + 4;
+    // Every byte of each text field filled, no zero byte left.
+    const struct {
+        size_t at, width;
+        char fill;
+    } fields[] = {{navaid + 51, 13, 'N'},
+                  {navaid + 80, 10, 'P'},
+                  {waypoint + 51, 13, 'W'},
+                  {airport + 51, 13, 'A'}};
+    for (const auto& f : fields) file.replace(f.at, f.width, f.width, f.fill);
+    testenv::WriteFile(dir_ / "HlxData.dat", file);
+    rt::LoadNavDatabase();
+    const rt::NavAidRec& n = *rt::GetNavAid(0);
+    const struct {
+        const char* field;
+        const char* text;
+        size_t size;
+        std::string want;
+    } texts[] = {{"navaid ident", n.ident.data(), n.ident.size(), std::string(12, 'N')},
+                 {"navaid airport", n.airport.data(), n.airport.size(), std::string(9, 'P')},
+                 {"waypoint ident", rt::GetWayPoint(0)->ident.data(), 13, std::string(12, 'W')},
+                 {"airport ident", rt::GetAirport(0)->ident.data(), 13, std::string(12, 'A')}};
+    for (const auto& t : texts) {
+        EXPECT_EQ(t.text[t.size - 1], '\0') << t.field;
+        EXPECT_EQ(std::string(t.text), t.want) << t.field;
+    }
+    EXPECT_EQ(rt::FindWayPoint(std::string(12, 'W')), rt::GetWayPoint(0));
+}
+
 TEST_F(NavDb, FullNavaidLimitLoadsWithRoomForAdditions) {
-    rt::Params().navAddCount = 3;
-    Load(std::vector<rt::NavAidRec>(rt::MAX_NAVAIDS, NavAid("X", 1, 2)));
-    EXPECT_EQ(rt::NavAidCount(), 25199);
-    EXPECT_EQ(rt::NavAidRoom(), 1 + 3);
+    // The room for additions is held within 0 .. kMaxNavAddCount, whatever was set.
+    const struct {
+        int navAddCount;
+        int32_t room;
+    } cases[] = {{3, 1 + 3}, {-7, 1}, {rt::kMaxNavAddCount, 1 + 10000}, {INT_MAX, 1 + 10000}};
+    for (const auto& c : cases) {
+        rt::Params().navAddCount = c.navAddCount;
+        Load(std::vector<rt::NavAidRec>(rt::MAX_NAVAIDS, NavAid("X", 1, 2)));
+        EXPECT_EQ(rt::NavAidCount(), 25199) << c.navAddCount;
+        EXPECT_EQ(rt::NavAidRoom(), c.room) << c.navAddCount;
+    }
     EXPECT_TRUE(Logged("25199 NavAids loaded (b).\n"));
 }
 
@@ -162,7 +203,8 @@ TEST_F(NavDb, SearchesAreExactAndFollowArrayOrder) {
           NavAid("ABC", 5, 5), NavAid("KDEN", 6, 6)},
          {WayPoint("FIX", 7, 7), WayPoint("ABC", 8, 8), WayPoint("FIX", 9, 9),
           WayPoint("KDEN", 1, 0)},
-         {Airport("KDEN", 39.86, -104.67), Airport("KCOS", 38.8, -104.7)});
+         {Airport("KDEN", 39.86, -104.67), Airport("KCOS", 38.8, -104.7), Airport("kden", 1, 1),
+          Airport("KDEN", 2, 2), Airport("KCO", 3, 3), Airport("KDEN", 4, 4)});
 
     EXPECT_EQ(rt::FindNavAid(0, "ABC"), 0);
     EXPECT_EQ(rt::FindNavAid(1, "ABC"), 2);
@@ -185,6 +227,18 @@ TEST_F(NavDb, SearchesAreExactAndFollowArrayOrder) {
     EXPECT_EQ(rt::FindAirport("KCOS"), rt::GetAirport(1));
     EXPECT_EQ(rt::FindAirport("kcos"), nullptr);
     EXPECT_EQ(rt::FindNavAidByName("XYZ"), rt::GetNavAid(1));
+
+    // Every record of an identifier: the first match, then the later ones in array order.
+    using Indices = std::vector<int32_t>;
+    struct Named {
+        std::vector<int32_t> (*lookup)(std::string_view);
+        const char* ident;
+        Indices want;
+    } named[] = {{rt::AirportsNamed, "KDEN", {0, 3, 5}}, {rt::AirportsNamed, "kden", {2}},
+                 {rt::AirportsNamed, "KCOS", {1}},       {rt::AirportsNamed, "KC", {}},
+                 {rt::AirportsNamed, "ABC", {}},         {rt::NavAidsNamed, "ABC", {0, 2, 4}},
+                 {rt::NavAidsNamed, "KDEN", {5}}};
+    for (const auto& c : named) EXPECT_EQ(c.lookup(c.ident), c.want) << c.ident;
     EXPECT_EQ(rt::FindNavAidByName("A-much-too-long-identifier"), nullptr);
 
     struct Case {

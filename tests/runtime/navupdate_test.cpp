@@ -118,6 +118,12 @@ TEST_F(NavUpdate, MalformedLinesStopTheFile) {
         {"ADD, ABCDEFGHIJ, 1, 1, VOR, 11000", nullptr, nullptr},
         {"ADD, AAA, , 1, VOR, 11000", nullptr, nullptr},
         {"ADD, AAA, north, 1, VOR, 11000", nullptr, nullptr},
+        {"ADD, AAA, nan, 1, VOR, 11000", nullptr, nullptr},
+        {"ADD, AAA, 1, -inf, VOR, 11000", nullptr, nullptr},
+        {"ADD, AAA, 90.001, 1, VOR, 11000", nullptr, nullptr},
+        {"ADD, AAA, -1e6, 1, VOR, 11000", nullptr, nullptr},
+        {"ADD, AAA, 1, 180.5, VOR, 11000", nullptr, nullptr},
+        {"DEL, AAA, 1, NAN, VOR, 11000", nullptr, nullptr},
         {"ADD, AAA, 1, 1, , 11000", nullptr, nullptr},
         {"ADD, AAA, 1, 1, VOR", nullptr, nullptr},
         {"ADD, AAA, 1, 1, VOR, 11000, 0, 0, 0, KLONGNAME1", nullptr, nullptr},
@@ -139,6 +145,10 @@ TEST_F(NavUpdate, MalformedLinesStopTheFile) {
     Apply("ADD, AAA, 1, 1, BEACON, 11000\nADD, LATER, 1, 1, VOR, 11000\n");
     EXPECT_TRUE(Boxed("Error", "Do not understand station type: BEACON for station: AAA. Ignored"));
     EXPECT_EQ(rt::NavAidCount(), 1);
+    // Positions on the edges of the ranges are taken.
+    Load({});
+    Apply("ADD, EDGE, -90, 180, VOR, 11000\nADD, EDGE, 90, -180, VOR, 11000\n");
+    EXPECT_EQ(rt::NavAidCount(), 2);
     // Lines are read up to 199 characters: the rest of a longer line is dropped.
     Load({});
     Apply("ADD, LONG, 1, 1, VOR, 11000, 0, 0, " + std::string(300, 'x') +

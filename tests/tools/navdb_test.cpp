@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "navfixture.h"
 #include "runtime/proximity.h"
@@ -22,6 +24,24 @@ int32_t IntAt(const std::string& b, size_t at) {
     int32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+}
+
+// The ILS frequency of every runway end of an airport in the bytes of "Runways.dat".
+std::map<std::string, int32_t> IlsByRunwayEnd(const std::string& f, const std::string& airport) {
+    std::map<std::string, int32_t> ends;
+    for (size_t at = 0; at + 16 <= f.size();) {
+        const std::string name(f.c_str() + at, strnlen(f.c_str() + at, 8));
+        const int32_t n = IntAt(f, at + 8), m = IntAt(f, at + 12);
+        if (name == "ENDXX" || n < 0 || m < 0) break;
+        if (name == airport)
+            for (int32_t i = 0; i < n && at + 16 + 15 * (i + 1) <= f.size(); ++i) {
+                const size_t e = at + 16 + 15 * static_cast<size_t>(i);
+                ends[std::string(f.c_str() + e + 8, strnlen(f.c_str() + e + 8, 7))] =
+                    IntAt(f, e + 4);
+            }
+        at += 16 + 15 * static_cast<size_t>(n) + 8 * static_cast<size_t>(m);
+    }
+    return ends;
 }
 
 std::optional<rt::NavAidRec> StationOf(const navdb::Built& b, const char* ident, int32_t type) {
@@ -110,6 +130,15 @@ TEST(NavdbOurAirports, ColumnsByNameKindsAndUnits) {
     EXPECT_EQ(IntAt(f, 104), 0);
 }
 
+TEST(NavdbOurAirports, FrequencyKindsAsRunwayFileCodes) {
+    // Approach/departure has no code of its own: it is the approach frequency.
+    const std::pair<const char*, int32_t> kinds[] = {
+        {"A/D", 6}, {"a/d", 6}, {"APP/DEP", 6}, {"APP", 6}, {"DEP", 7},  {"TWR", 5},
+        {"GND", 4}, {"CLD", 3}, {"CTAF", 2},    {"CTR", 1}, {"ATIS", 0}, {"A/DX", 0}};
+    for (const auto& [kind, code] : kinds)
+        EXPECT_EQ(navdb::OurAirportsFrequencyKind(kind), code) << kind;
+}
+
 TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     const char* rows810 =
         "I\n810 Version - test\n\n"
@@ -128,6 +157,7 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
         "13 45.00000000 -120.00000000 100 11300  25    0.0 TCN  SOME TACAN\n"
         "13 45.10000000 -120.10000000 100 11400  25    0.0 DMX  SOME DME\n"
         "3  bad line\n"
+        "14 47.43 -122.31 0 61010 0.0 180.0 R16CY KSEA 16C LPV\n"  // no such row in 810
         "99\n";
     const char* rows1100 =
         "I\n1100 Version - test\n\n"
@@ -136,6 +166,9 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
         "4  33.95 -118.40 100 10910 18 263.0 IGSO KLAX K2 25L ILS-cat-III\n"
         "6  33.94 -118.39 100 10910 10 300263.0 IGSO KLAX K2 25L GS\n"
         "5  33.96 -118.41 100 11010 18 83.0 IUWU KLAX K2 07R LOC\n"
+        "14 33.95 -118.40 100 61010 0.0 83.0 R07RY KLAX K2 07R LPV\n"
+        "15 33.93 -118.42 100 20738 0.0 83.0 G07R KLAX K2 07R GLS\n"
+        "16 33.93 -118.42 100 61010 56.0 300083.0 R07RY KLAX K2 07R WAAS\n"
         "99\n";
     struct Expect {
         const char* ident;
@@ -150,17 +183,19 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
                                {"IGSO", 9, 10910},
                                {"IGSO", 11, 10910},
                                {"IUWU", 10, 11010}};
+    // Rows of types 14 to 16 are valid from 1100 on and left out without a report.
     struct Version {
         const char* text;
         std::span<const Expect> want;
-        int malformed;
-    } versions[] = {{rows810, want810, 1}, {rows1100, want1100, 0}};
+        int malformed, unused;
+    } versions[] = {{rows810, want810, 2, 0}, {rows1100, want1100, 0, 3}};
     for (const auto& v : versions) {
         testenv::TempDir dir;
         testenv::WriteFile(dir / "earth_nav.dat", v.text);
         Read r;
         ASSERT_TRUE(navdb::ReadXPlane(dir.path(), r.in, r.diag));
         EXPECT_EQ(r.diag.malformed, v.malformed);
+        EXPECT_EQ(r.in.unusedRows, v.unused);
         navdb::Built b = navdb::Build(r.in, {});
         EXPECT_EQ(b.navaids.size(), v.want.size());
         for (const auto& e : v.want) {
@@ -178,9 +213,49 @@ TEST(NavdbXPlane, BothVersionsOfEveryRowKind) {
     navdb::Built b = navdb::Build(r.in, {});
     EXPECT_EQ(b.dmesFolded, 2);
     EXPECT_EQ(b.lomsMade, 0) << "LM was already a LOM by its name";
+    EXPECT_EQ(b.outerMarkersAlone, 0) << "the outer marker stands beside LM";
     EXPECT_EQ(r.in.otherMarkers, 1);
     EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->airport), "KSEA");
     EXPECT_EQ(rt::TextOf(StationOf(b, "ISNQ", 9)->runway), "16L");
+}
+
+TEST(NavdbReaders, AbsurdFrequenciesAreMalformed) {
+    const std::string navHead = "I\n810 Version - test\n\n";
+    const std::string csvHead = "ident,type,frequency_khz,latitude_deg,longitude_deg\n";
+    struct Case {
+        bool xplane;
+        const char* row;
+        int32_t freq;  // -1: the line is malformed
+    } cases[] = {
+        {true, "3 47 -122 0 1e30 130 19.0 BIG BIG VOR", -1},
+        {true, "3 47 -122 0 -11680 130 19.0 NEG NEG VOR", -1},
+        {true, "2 47 -122 0 20000 50 0.0 HI HI NDB", -1},  // 20 MHz is no NDB
+        {true, "3 47 -122 0 nan 130 19.0 NAN NAN VOR", -1},
+        {true, "3 47 -122 0 11795 130 19.0 VO VOR", 11795},
+        {true, "2 47 -122 0 1750 50 0.0 ND NDB", 17500},
+        {false, "BIG,VOR,1e30,47,-122", -1},
+        {false, "NEG,NDB,-1,47,-122", -1},
+        {false, "HI,VOR,100000001,47,-122", -1},
+        {false, "VO,VOR,117950,47,-122", 11795},
+        {false, "ND,NDB,1750,47,-122", 17500},
+        {false, "NONE,DME,,47,-122", 0},
+    };
+    for (const auto& c : cases) {
+        testenv::TempDir dir;
+        Read r;
+        if (c.xplane) {
+            testenv::WriteFile(dir / "earth_nav.dat", navHead + c.row + "\n99\n");
+            navdb::ReadXPlane(dir.path(), r.in, r.diag);
+        } else {
+            testenv::WriteFile(dir / "navaids.csv", csvHead + c.row + "\n");
+            navdb::ReadOurAirports(dir.path(), r.in, r.diag);
+        }
+        EXPECT_EQ(r.diag.malformed, c.freq < 0 ? 1 : 0) << c.row;
+        ASSERT_EQ(r.in.stations.size(), c.freq < 0 ? 0u : 1u) << c.row;
+        if (c.freq >= 0) {
+            EXPECT_EQ(r.in.stations[0].freq, c.freq) << c.row;
+        }
+    }
 }
 
 TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
@@ -194,7 +269,8 @@ TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     testenv::WriteFile(b / "earth_nav.dat",
                        "I\n1100 Version - test\n\n"
                        "2  38.6943 -104.7163 6000 407 25 0.0 CO ENRT K2 SOME NDB\n"
-                       "7  38.694311 -104.716333 6190 0 0 0.053 ---- KCOS K2 35L OM\n99\n");
+                       "7  38.694311 -104.716333 6190 0 0 0.053 ---- KCOS K2 35L OM\n"
+                       "7  39.451906 -104.845812 5771 0 0 357.966 ---- KAPA K2 35R OM\n99\n");
     Read ra, rb;
     ASSERT_TRUE(navdb::ReadXPlane(a.path(), ra.in, ra.diag));
     ASSERT_TRUE(navdb::ReadXPlane(b.path(), rb.in, rb.diag));
@@ -205,7 +281,28 @@ TEST(NavdbXPlane, FixesOfBothVersionsAndTheLocatorUnderAMarker) {
     ASSERT_EQ(bb.waypoints.size(), 1u);
     EXPECT_DOUBLE_EQ(bb.waypoints[0].latitude, 47.326667);
     EXPECT_EQ(bb.lomsMade, 1);
+    EXPECT_EQ(bb.outerMarkersAlone, 1) << "KAPA's outer marker has no locator";
     EXPECT_TRUE(StationOf(bb, "CO", 14).has_value());
+}
+
+TEST(NavdbOurAirports, ClosedAirportsAreLeftOutAndCounted) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "airports.csv",
+                       "ident,type,latitude_deg,longitude_deg\n"
+                       "KOPN,small_airport,39.5,-104.5\n"
+                       "KCLS,closed,39.6,-104.6\n");
+    // The closed airport's runway is not marked closed: the airport still goes.
+    testenv::WriteFile(dir / "runways.csv",
+                       "airport_ident,length_ft,le_ident,he_ident,closed\n"
+                       "KOPN,4000,17,35,0\n"
+                       "KCLS,3000,09,27,0\n");
+    Read r;
+    ASSERT_TRUE(navdb::ReadOurAirports(dir.path(), r.in, r.diag));
+    navdb::Built b = navdb::Build(r.in, {});
+    ASSERT_EQ(b.airports.size(), 1u);
+    EXPECT_EQ(rt::TextOf(b.airports[0].ident), "KOPN");
+    EXPECT_EQ(b.closedAirports, 1);
+    EXPECT_EQ(IlsByRunwayEnd(b.runwaysFile, "KCLS").size(), 0u);
 }
 
 TEST(NavdbChoice, LimitsRegionsAndTenRunways) {
@@ -264,6 +361,43 @@ TEST(NavdbChoice, LimitsRegionsAndTenRunways) {
         EXPECT_FALSE(navdb::ParseBoundingBox(bad).has_value()) << bad;
 }
 
+TEST(NavdbChoice, IlsReachesItsRunwayEndWhateverTheLeadingZero) {
+    const std::pair<const char*, const char*> keys[] = {{"07L", "7L"},  {"7L", "7L"}, {"07", "7"},
+                                                        {"10R", "10R"}, {"0", "0"},   {"H1", "H1"}};
+    for (const auto& [name, key] : keys) EXPECT_EQ(navdb::RunwayKey(name), key) << name;
+
+    navdb::Input in;
+    navdb::AirportIn lax{true, 33.94, -118.41, {}, {}};
+    lax.runways.push_back({12894, {{"7L"}, {"25R"}}});
+    lax.runways.push_back({10885, {{"06R"}, {"24L"}}});
+    in.airports["KLAX"] = lax;
+    navdb::AirportIn far{true, 60.0, 20.0, {}, {}};  // outside the region
+    far.runways.push_back({5000, {{"09"}, {"27"}}});
+    in.airports["KFAR"] = far;
+    struct Row {
+        const char* airport;
+        const char* runway;
+        int32_t freq;
+        double lat;
+    } rows[] = {
+        {"KLAX", "07L", 11110, 33.9},  // X-Plane's spelling of OurAirports' "7L"
+        {"KLAX", "25R", 11130, 33.9},  // the same spelling in both
+        {"KLAX", "6R", 11170, 33.9},   // the leading zero on the other side
+        {"KLAX", "99X", 10900, 33.9},  // no such runway end
+        {"KNONE", "09", 10950, 33.9},  // no such airport
+        {"KFAR", "09", 10970, 33.9},   // its airport is left out by the region
+        {"KNONE", "27", 10990, 61.0},  // the station itself lies outside the region
+    };
+    for (const auto& r : rows) in.ils.push_back({r.airport, r.runway, r.freq, true, r.lat, -118.4});
+    navdb::Built b = navdb::Build(in, *navdb::ParseBoundingBox("30,-125,40,-110"));
+
+    const std::map<std::string, int32_t> want = {
+        {"7L", 11110}, {"25R", 11130}, {"06R", 11170}, {"24L", 0}};
+    EXPECT_EQ(IlsByRunwayEnd(b.runwaysFile, "KLAX"), want);
+    EXPECT_EQ(b.ilsWithoutRunway, 1);
+    EXPECT_EQ(b.ilsWithoutAirport, 1);
+}
+
 TEST(NavdbTool, CommandLineAndExitStatus) {
     testenv::TempDir out, empty;
     auto help = testenv::Run(NAVDB_EXE, {"--help"}, out.path(), {});
@@ -278,6 +412,66 @@ TEST(NavdbTool, CommandLineAndExitStatus) {
     EXPECT_EQ(none.exitStatus, 1);
     EXPECT_NE(none.err.find("nothing usable"), std::string::npos);
     EXPECT_FALSE(plat::FileExists(out / "HlxData.dat"));
+}
+
+TEST_F(NavDbTest, RegionKeepsWhatLiesInsideAndReportsTheRest) {
+    testenv::TempDir oa, xp, out;
+    testenv::WriteFile(oa / "navaids.csv",
+                       "ident,type,frequency_khz,latitude_deg,longitude_deg\n"
+                       "VIN,VOR,117900,39.81,-104.66\n"
+                       "VOUT,VORTAC,116700,38.29,-104.43\n");
+    testenv::WriteFile(oa / "airports.csv",
+                       "ident,type,latitude_deg,longitude_deg\n"
+                       "KIN,medium_airport,39.91,-105.12\n"
+                       "KOUT,large_airport,38.81,-104.70\n");
+    testenv::WriteFile(oa / "runways.csv",
+                       "airport_ident,length_ft,le_ident,he_ident\n"
+                       "KIN,9000,12L,30R\n"
+                       "KOUT,13501,17L,35R\n");
+    testenv::WriteFile(xp / "earth_fix.dat",
+                       "I\n600 Version - test\n\n 39.70 -104.90 FIXIN\n 38.50 -104.50 FIXOT\n99\n");
+    testenv::WriteFile(xp / "earth_nav.dat",
+                       "I\n810 Version - test\n\n"
+                       "2  39.60 -104.80 5600 350 50 0.0 NIN  INSIDE NDB\n"
+                       "4  39.92 -105.13 5653 11170 18 304.4 IKIN KIN 30R ILS-cat-I\n"
+                       "4  38.78 -104.69 6065 10910 18 180.1 IOUT KOUT 17L ILS-cat-I\n"
+                       "99\n");
+    // Colorado north of 39.5 degrees: the Denver side in, the Springs side out.
+    auto run = testenv::Run(NAVDB_EXE,
+                            {"--quiet", "--ourairports", oa.path(), "--xplane", xp.path(), "--out",
+                             out.path(), "--bbox", "39.5,-105.5,40.5,-104.0"},
+                            out.path(), {});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    // VOUT, IOUT, FIXOT and KOUT lie outside; IOUT's row is not counted again as an ILS
+    // without its airport.
+    EXPECT_NE(run.err.find(" 4 outside the region\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" 0 ILS/localiser rows whose airport has no record\n"),
+              std::string::npos)
+        << run.err;
+
+    rt::LoadNavDatabase(out / "HlxData.dat");
+    EXPECT_EQ(rt::NavAidCount(), 3);
+    EXPECT_EQ(rt::WayPointCount(), 1);
+    EXPECT_EQ(rt::AirportCount(), 1);
+    const struct {
+        const char* ident;
+        rt::NavKind kind;
+        bool inside;
+    } records[] = {{"VIN", rt::NavKind::NavAid, true},   {"NIN", rt::NavKind::NavAid, true},
+                   {"IKIN", rt::NavKind::NavAid, true},  {"FIXIN", rt::NavKind::WayPoint, true},
+                   {"KIN", rt::NavKind::Airport, true},  {"VOUT", rt::NavKind::NavAid, false},
+                   {"IOUT", rt::NavKind::NavAid, false}, {"FIXOT", rt::NavKind::WayPoint, false},
+                   {"KOUT", rt::NavKind::Airport, false}};
+    for (const auto& r : records) {
+        auto loc = rt::FindLocation(r.ident);
+        EXPECT_EQ(loc.has_value(), r.inside) << r.ident;
+        if (loc) {
+            EXPECT_EQ(loc->kind, r.kind) << r.ident;
+        }
+    }
+    const std::string runways = testenv::ReadFile(out / "Runways.dat");
+    EXPECT_EQ(IlsByRunwayEnd(runways, "KIN")["30R"], 11170);
+    EXPECT_TRUE(IlsByRunwayEnd(runways, "KOUT").empty());
 }
 
 // The database made from real data that no one here wrote.
@@ -339,6 +533,15 @@ TEST_F(RealData, WorldDatabaseHoldsKnownFacts) {
     const rt::WayPointRec* anvil = rt::FindWayPoint("ANVIL");  // a fix over Seattle
     ASSERT_NE(anvil, nullptr);
     EXPECT_NEAR(anvil->latitude, 47.6, 0.01);
+
+    // KLAX: OurAirports names the runways "6L" .. "7R", X-Plane "06L" .. "07R".
+    const std::map<std::string, int32_t> laxIls = {{"6L", 10850},  {"24R", 10850}, {"6R", 11170},
+                                                   {"24L", 11170}, {"7L", 11110},  {"25R", 11110},
+                                                   {"7R", 10990},  {"25L", 10990}};
+    EXPECT_EQ(IlsByRunwayEnd(testenv::ReadFile(*out_ / "Runways.dat"), "KLAX"), laxIls);
+    for (const char* line : {"ILS/localiser rows whose airport has no runway end of that name\n",
+                             "ILS/localiser rows whose airport has no record\n"})
+        EXPECT_NE(result_->err.find(line), std::string::npos) << line;
 }
 
 TEST_F(RealData, ProximityListsAroundSeattle) {
@@ -382,6 +585,23 @@ TEST_F(NavDbTest, DemoWorldLoadsWithItsFacts) {
     EXPECT_EQ(rt::CountNavAids("DEN"), 1) << "the DME row belongs to the VOR";
     const std::string runways = testenv::ReadFile(std::string(DEMO_WORLD) + "/Runways.dat");
     EXPECT_STREQ(runways.c_str() + runways.size() - 16, "ENDXX");
+    // Every ILS of the demo reaches a runway end.
+    struct Ils {
+        const char* airport;
+        std::map<std::string, int32_t> ends;
+    } ils[] = {{"KBJC", {{"12L", 0}, {"30R", 11170}, {"12R", 0}, {"30L", 0}, {"03", 0}, {"21", 0}}},
+               {"KCOS", {{"17L", 10910}, {"35L", 10990}}},
+               {"KPUB", {{"08L", 10950}, {"26R", 10830}}},
+               {"KAPA", {{"35R", 11130}}},
+               {"KDEN", {{"16R", 11190}, {"34R", 11110}, {"35L", 10850}}}};
+    for (const auto& a : ils) {
+        const auto got = IlsByRunwayEnd(runways, a.airport);
+        for (const auto& [end, freq] : a.ends) {
+            auto it = got.find(end);
+            ASSERT_NE(it, got.end()) << a.airport << " " << end;
+            EXPECT_EQ(it->second, freq) << a.airport << " " << end;
+        }
+    }
 }
 
 }  // namespace

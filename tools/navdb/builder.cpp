@@ -1,10 +1,12 @@
 #include "tools/navdb/builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 
 #include "runtime/fixedtext.h"
@@ -89,15 +91,26 @@ std::vector<Station> ChooseStations(Input& in, const BoundingBox& box, Built& ou
     };
     take(in.stations, false, out.duplicates);
     take(in.dmes, true, out.dmesFolded);
-    // An outer marker with a locator beside it makes that locator a LOM.
+    // An outer marker with a locator beside it makes that locator a LOM; one beside a
+    // LOM already has its record, the others have none.
+    auto beside = [](const Station& s, const Marker& m, int32_t type) {
+        return s.type == type && std::fabs(s.lat - m.lat) < 0.01 &&
+               rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5;
+    };
     for (const Marker& m : in.outerMarkers) {
-        for (Station& s : kept)
-            if (s.type == rt::kStationNdb && std::fabs(s.lat - m.lat) < 0.01 &&
-                rt::DistanceNm(s.lat, s.lon, m.lat, m.lon) < 0.5) {
-                s.type = rt::kStationLom;
-                ++out.lomsMade;
-                break;
-            }
+        if (!box.Contains(m.lat, m.lon)) {
+            ++out.outsideBox;
+            continue;
+        }
+        auto ndb = std::find_if(kept.begin(), kept.end(),
+                                [&](const Station& s) { return beside(s, m, rt::kStationNdb); });
+        if (ndb != kept.end()) {
+            ndb->type = rt::kStationLom;
+            ++out.lomsMade;
+        } else if (std::none_of(kept.begin(), kept.end(),
+                                [&](const Station& s) { return beside(s, m, rt::kStationLom); })) {
+            ++out.outerMarkersAlone;
+        }
     }
     return kept;
 }
@@ -127,12 +140,52 @@ struct AirportOut {
     double longest = 0;
 };
 
+// ILS and localiser frequencies onto the runway ends of the airports kept; a full ILS
+// wins over a localiser. Rows that reach no runway end are counted.
+void MatchIls(const std::vector<RunwayIls>& rows, const BoundingBox& box,
+              const std::set<std::string>& leftOutElsewhere, std::vector<AirportOut>& airports,
+              Built& out) {
+    using Key = std::pair<std::string, std::string>;
+    std::map<Key, const RunwayIls*> ils;
+    for (const RunwayIls& i : rows) {
+        auto& slot = ils[{i.airport, RunwayKey(i.runway)}];
+        if (slot == nullptr || (i.fullIls && !slot->fullIls)) slot = &i;
+    }
+    std::set<Key> reached;
+    std::set<std::string> kept;
+    for (AirportOut& a : airports) {
+        kept.insert(a.ident);
+        for (Runway& r : a.runways)
+            for (RunwayEnd& e : r.ends) {
+                Key key{a.ident, RunwayKey(e.name)};
+                if (auto it = ils.find(key); !e.name.empty() && it != ils.end()) {
+                    e.ilsFreq = it->second->freq;
+                    reached.insert(std::move(key));
+                }
+            }
+    }
+    for (const RunwayIls& i : rows) {
+        if (!box.Contains(i.lat, i.lon) || reached.count({i.airport, RunwayKey(i.runway)}) != 0)
+            continue;
+        if (kept.count(i.airport) != 0)
+            ++out.ilsWithoutRunway;
+        else if (leftOutElsewhere.count(i.airport) == 0)
+            ++out.ilsWithoutAirport;
+    }
+}
+
 std::string RunwayPairName(const Runway& r) {
     if (r.ends[1].name.empty()) return r.ends[0].name;
     return r.ends[0].name + "/" + r.ends[1].name;
 }
 
 }  // namespace
+
+std::string RunwayKey(const std::string& name) {
+    if (name.size() >= 2 && name[0] == '0' && std::isdigit(static_cast<unsigned char>(name[1])))
+        return name.substr(1);
+    return name;
+}
 
 bool BoundingBox::Contains(double lat, double lon) const {
     if (lat < south || lat > north) return false;
@@ -208,16 +261,14 @@ Built Build(Input& in, const BoundingBox& box, const Limits& limits) {
         out.waypoints.push_back(r);
     }
 
-    // ILS and localiser frequencies by runway end; a full ILS wins over a localiser.
-    std::map<std::pair<std::string, std::string>, const RunwayIls*> ils;
-    for (const RunwayIls& i : in.ils) {
-        auto& slot = ils[{i.airport, i.runway}];
-        if (slot == nullptr || (i.fullIls && !slot->fullIls)) slot = &i;
-    }
-
     // Airports: a position of its own or the middle of its runway ends.
     std::vector<AirportOut> airports;
+    std::set<std::string> leftOutElsewhere;  // by the region or the limit
     for (auto& [ident, a] : in.airports) {
+        if (a.closed) {
+            ++out.closedAirports;
+            continue;
+        }
         AirportOut o{ident, a.lat, a.lon, std::move(a.runways), std::move(a.freqs)};
         if (!a.hasPos) {
             double lat = 0, lon = 0;
@@ -238,6 +289,7 @@ Built Build(Input& in, const BoundingBox& box, const Limits& limits) {
         }
         if (!box.Contains(o.lat, o.lon)) {
             ++out.outsideBox;
+            leftOutElsewhere.insert(ident);
             continue;
         }
         if (ident.size() > 7) {
@@ -250,17 +302,16 @@ Built Build(Input& in, const BoundingBox& box, const Limits& limits) {
             out.runwaysOverTen += static_cast<int>(o.runways.size()) - rt::MAX_RUNWAYS;
             o.runways.resize(rt::MAX_RUNWAYS);
         }
-        for (Runway& r : o.runways)
-            for (RunwayEnd& e : r.ends)
-                if (auto it = ils.find({ident, e.name}); it != ils.end())
-                    e.ilsFreq = it->second->freq;
         o.longest = o.runways.empty() ? 0 : o.runways.front().lengthFt;
+        leftOutElsewhere.insert(ident);  // until it is kept below
         airports.push_back(std::move(o));
     }
     // The airports with the longest runways first when there are too many.
     airports = KeepBest(
         std::move(airports), static_cast<size_t>(limits.airports),
         [](const AirportOut& a) { return -a.longest; }, out.overAirports);
+    for (const AirportOut& a : airports) leftOutElsewhere.erase(a.ident);
+    MatchIls(in.ils, box, leftOutElsewhere, airports, out);
 
     for (const AirportOut& a : airports) {
         rt::AirportRec r;

@@ -37,10 +37,19 @@ struct Built {
     int lomsMade = 0;
     int duplicates = 0;
     int overNavaids = 0, overWaypoints = 0, overAirports = 0;
+    int outerMarkersAlone = 0;  // no locator beside them to make a LOM
+    int closedAirports = 0;
     int airportsWithoutPosition = 0;
     int airportIdentTooLong = 0;
     int runwaysOverTen = 0;
+    // ILS and localiser rows in the region whose frequency reached no runway end: the
+    // airport has a record but no runway end of that name, or the airport has none.
+    int ilsWithoutRunway = 0;
+    int ilsWithoutAirport = 0;
 };
+
+// A runway name as the sources are matched by: "07L" and "7L" are one runway.
+std::string RunwayKey(const std::string& name);
 
 Built Build(Input& in, const BoundingBox& box, const Limits& limits = {});
 

@@ -87,4 +87,10 @@ bool ToDouble(const std::string& field, double& out) {
     return end != field.c_str() && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 
+bool ToFrequency(double value, int32_t& out) {
+    if (!(value >= 0 && value <= kMaxFrequency)) return false;
+    out = static_cast<int32_t>(std::lround(value));
+    return true;
+}
+
 }  // namespace navdb

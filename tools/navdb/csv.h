@@ -1,6 +1,7 @@
 // A comma-separated file with a header row; columns are found by their names.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -33,5 +34,11 @@ class CsvFile {
 
 // A field as a number; false when it is empty or not a number.
 bool ToDouble(const std::string& field, double& out);
+
+// The largest frequency kept: 1000 MHz in hundredths of a MHz, 10000 kHz in tenths.
+constexpr double kMaxFrequency = 100000;
+// A frequency in the units of the database, rounded; false when it is negative or above
+// kMaxFrequency (no station sends there, and the record could not hold it).
+bool ToFrequency(double value, int32_t& out);
 
 }  // namespace navdb

@@ -22,8 +22,9 @@ const char kUsage[] =
     "                     positions; without it an airport lies in the middle of its runway\n"
     "                     ends). Columns are found by their header names.\n"
     "  --xplane DIR       X-Plane files: earth_nav.dat (versions 810 and 1100: VOR, NDB,\n"
-    "                     DME, ILS, localiser, glide slope, marker rows) and earth_fix.dat\n"
-    "                     (versions 600 and 1101).\n"
+    "                     DME, ILS, localiser, glide slope, marker rows; the 1100 rows of\n"
+    "                     approach path points, GLS and thresholds are not used) and\n"
+    "                     earth_fix.dat (versions 600 and 1101).\n"
     "  --out DIR          where the two files are written (the folder must exist).\n"
     "  --bbox S,W,N,E     keep only what lies in this region (degrees; W > E crosses 180).\n"
     "  --quiet            no progress and no line reports on standard error.\n"
@@ -31,13 +32,17 @@ const char kUsage[] =
     "Either source may be left out. A station found in both sources (same identifier and\n"
     "type within 1 NM) is taken from OurAirports. A DME beside a station of its identifier\n"
     "is part of that station; an outer marker beside a locator makes it a LOM; middle and\n"
-    "inner markers have no record. When there is more than the database holds, navaids\n"
-    "are kept by kind (VOR, TACAN and VORTAC first, then ILS, localiser and glide slope,\n"
-    "then NDB, then DME) and in source order, waypoints in file order, airports by their\n"
-    "longest runway; an airport keeps its 10 longest runways. Airports without a position\n"
+    "inner markers, and outer markers without a locator, have no record. An ILS or\n"
+    "localiser frequency goes to the runway end of its name, with or without a leading zero\n"
+    "(\"07L\" is \"7L\"). When there is more than the database holds, navaids are kept by\n"
+    "kind (VOR, TACAN and VORTAC first, then ILS, localiser and glide slope, then NDB, then\n"
+    "DME) and in source order, waypoints in file order, airports by their longest runway;\n"
+    "an airport keeps its 10 longest runways. Closed airports, airports without a position\n"
     "and airports whose identifier is longer than 7 characters are left out, and so are\n"
-    "radio frequencies of kinds the runway file has no code for (ATIS, AWOS, ...).\n"
-    "A malformed line is reported with its file and line number and skipped.\n"
+    "closed runways and radio frequencies of kinds the runway file has no code for (ATIS,\n"
+    "AWOS, ...). The summary on standard error counts what was left out, by reason.\n"
+    "A malformed line (among them a station whose frequency is negative or above 1000 MHz,\n"
+    "10000 kHz for an NDB) is reported with its file and line number and skipped.\n"
     "\n"
     "Exit status: 0 done; 1 nothing usable was read or a file could not be written;\n"
     "2 bad command line.\n";
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
     if (!xplane.empty() && !navdb::ReadXPlane(xplane, in, diag))
         std::fprintf(stderr, "navdb: no X-Plane file could be read in %s\n", xplane.c_str());
 
-    const int otherMarkers = in.otherMarkers, otherFreqs = in.otherFreqs, closed = in.closedRunways;
+    const int otherMarkers = in.otherMarkers, otherFreqs = in.otherFreqs, closed = in.closedRunways,
+              unusedRows = in.unusedRows;
     navdb::Built b = navdb::Build(in, box);
     if (b.navaids.empty() && b.waypoints.empty() && b.airports.empty()) {
         std::fprintf(stderr, "navdb: nothing usable was read; no files written\n");
@@ -121,15 +127,31 @@ int main(int argc, char** argv) {
                  b.navaids.size(), byType[1], byType[5], byType[4], byType[2], byType[14],
                  byType[3], byType[9], byType[10], byType[11], b.waypoints.size(),
                  b.airports.size());
-    std::fprintf(stderr,
-                 "navdb: left out: %d outside the region, %d over the navaid limit, %d over the "
-                 "waypoint limit, %d over the airport limit, %d duplicate stations, %d DMEs "
-                 "folded into their stations, %d middle/inner markers, %d airports without "
-                 "position, %d airport identifiers over 7 characters, %d runways beyond 10, %d "
-                 "closed runways, %d radio frequencies of other kinds; %d malformed lines\n",
-                 b.outsideBox, b.overNavaids, b.overWaypoints, b.overAirports, b.duplicates,
-                 b.dmesFolded, otherMarkers, b.airportsWithoutPosition, b.airportIdentTooLong,
-                 b.runwaysOverTen, closed, otherFreqs, diag.malformed);
+    const struct {
+        int count;
+        const char* what;
+    } leftOut[] = {
+        {b.outsideBox, "outside the region"},
+        {b.overNavaids, "over the navaid limit"},
+        {b.overWaypoints, "over the waypoint limit"},
+        {b.overAirports, "over the airport limit"},
+        {b.duplicates, "duplicate stations"},
+        {b.dmesFolded, "DMEs folded into their stations"},
+        {otherMarkers, "middle/inner markers"},
+        {b.outerMarkersAlone, "outer markers without a locator beside them"},
+        {unusedRows, "X-Plane rows of kinds not used (approach path points, GLS, thresholds)"},
+        {b.closedAirports, "closed airports"},
+        {b.airportsWithoutPosition, "airports without position"},
+        {b.airportIdentTooLong, "airport identifiers over 7 characters"},
+        {b.runwaysOverTen, "runways beyond 10"},
+        {closed, "closed runways"},
+        {otherFreqs, "radio frequencies of other kinds"},
+        {b.ilsWithoutRunway, "ILS/localiser rows whose airport has no runway end of that name"},
+        {b.ilsWithoutAirport, "ILS/localiser rows whose airport has no record"},
+    };
+    std::fprintf(stderr, "navdb: left out:\n");
+    for (const auto& l : leftOut) std::fprintf(stderr, "navdb:   %7d %s\n", l.count, l.what);
+    std::fprintf(stderr, "navdb: %d malformed lines\n", diag.malformed);
     std::fprintf(stderr, "navdb: %d locators made LOMs by their outer markers\n", b.lomsMade);
     std::fprintf(stderr, "navdb: wrote %s (%zu bytes) and %s (%zu bytes)\n", hlxPath.c_str(),
                  hlx.size(), rwyPath.c_str(), b.runwaysFile.size());

@@ -61,13 +61,15 @@ struct AirportIn {
     double lat = 0, lon = 0;
     std::vector<Runway> runways;
     std::vector<Frequency> freqs;
+    bool closed = false;  // marked closed by its source
 };
 
-// An ILS or localiser frequency for a runway end.
+// An ILS or localiser frequency for a runway end, and where the station stands.
 struct RunwayIls {
     std::string airport, runway;
     int32_t freq = 0;
     bool fullIls = false;
+    double lat = 0, lon = 0;
 };
 
 struct Input {
@@ -78,6 +80,7 @@ struct Input {
     std::map<std::string, AirportIn> airports;  // by identifier
     std::vector<RunwayIls> ils;
     int otherMarkers = 0;  // middle and inner markers: no station of their own
+    int unusedRows = 0;    // valid rows of kinds the database has no record for
     int otherFreqs = 0;    // radio frequencies of kinds the file has no code for
     int closedRunways = 0;
 };

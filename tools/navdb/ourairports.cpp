@@ -63,9 +63,13 @@ bool ReadNavaids(const std::string& dir, Input& in, Diag& diag) {
             diag.Malformed(csv.Path(), csv.LineNumber(), "station type \"" + f[cType] + "\"");
             continue;
         }
+        // NDB in tenths of a kHz, the VHF stations in hundredths of a MHz; none given: 0.
         if (!ToDouble(f[cFreq], khz)) khz = 0;
-        // NDB in tenths of a kHz, the VHF stations in hundredths of a MHz.
-        s.freq = static_cast<int32_t>(std::lround(s.type == rt::kStationNdb ? khz * 10 : khz / 10));
+        if (!ToFrequency(s.type == rt::kStationNdb ? khz * 10 : khz / 10, s.freq)) {
+            diag.Malformed(csv.Path(), csv.LineNumber(),
+                           "frequency " + f[cFreq] + " kHz out of range");
+            continue;
+        }
         if (cApt >= 0) s.airport = f[cApt].substr(0, 9);
         in.stations.push_back(std::move(s));
     }
@@ -88,8 +92,8 @@ bool ReadAirports(const std::string& dir, Input& in, Diag& diag) {
             diag.Malformed(csv.Path(), csv.LineNumber(), "no identifier or position");
             continue;
         }
-        if (cType >= 0 && f[cType] == "closed") continue;
         AirportIn& a = in.airports[f[cIdent]];
+        a.closed = cType >= 0 && f[cType] == "closed";
         a.hasPos = true;
         a.lat = lat;
         a.lon = lon;
@@ -182,9 +186,10 @@ int32_t OurAirportsFrequencyKind(const std::string& type) {
         const char* name;
         int32_t code;
     } static const kKinds[] = {
-        {"CNTR", 1}, {"CTR", 1},  {"ACC", 1}, {"UNIC", 2}, {"UNICOM", 2}, {"CTAF", 2}, {"A/G", 2},
-        {"CLD", 3},  {"CLNC", 3}, {"DEL", 3}, {"GND", 4},  {"GROUND", 4}, {"TWR", 5},  {"TOWER", 5},
-        {"APP", 6},  {"APPR", 6}, {"ARR", 6}, {"APCH", 6}, {"DEP", 7},
+        {"CNTR", 1}, {"CTR", 1},     {"ACC", 1},  {"UNIC", 2}, {"UNICOM", 2}, {"CTAF", 2},
+        {"A/G", 2},  {"CLD", 3},     {"CLNC", 3}, {"DEL", 3},  {"GND", 4},    {"GROUND", 4},
+        {"TWR", 5},  {"TOWER", 5},   {"APP", 6},  {"APPR", 6}, {"ARR", 6},    {"APCH", 6},
+        {"A/D", 6},  {"APP/DEP", 6}, {"DEP", 7},
     };
     for (const auto& k : kKinds)
         if (t == k.name) return k.code;

@@ -76,14 +76,24 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
     std::vector<std::string> t;
     while (NextRow(file, path, n, diag, t)) {
         int type = std::atoi(t[0].c_str());
+        // Rows of the 1100 format the database has no record for: final approach path
+        // points (14), GLS stations (15) and threshold points (16).
+        if (version >= 1100 && type >= 14 && type <= 16) {
+            ++in.unusedRows;
+            continue;
+        }
         Station s;
         double freq = 0;
         if (t.size() < 9 || !Position(t, 1, s.lat, s.lon) || !ToDouble(t[4], freq)) {
             diag.Malformed(path, n, "too few fields or no position");
             continue;
         }
+        // NDB in kHz, to tenths of a kHz; the others already in hundredths of a MHz.
+        if (!ToFrequency(type == 2 ? freq * 10 : freq, s.freq)) {
+            diag.Malformed(path, n, "frequency " + t[4] + " out of range");
+            continue;
+        }
         s.ident = t[7];
-        s.freq = static_cast<int32_t>(std::lround(freq));
         const bool runwayRow = type >= 4 && type <= 9;
         if (runwayRow && t.size() < 10 + region) {
             diag.Malformed(path, n, "no airport and runway");
@@ -101,18 +111,17 @@ bool ReadNav(const std::string& dir, Input& in, Diag& diag) {
         switch (type) {
             case 2:
                 s.type = EndsWith(name, "LOM") ? rt::kStationLom : rt::kStationNdb;
-                s.freq *= 10;  // kHz to tenths of a kHz
                 break;
             case 3:
                 s.type = EndsWith(name, "VORTAC") ? rt::kStationVortac : rt::kStationVor;
                 break;
             case 4:
                 s.type = rt::kStationIls;
-                in.ils.push_back({s.airport, s.runway, s.freq, true});
+                in.ils.push_back({s.airport, s.runway, s.freq, true, s.lat, s.lon});
                 break;
             case 5:
                 s.type = EndsWith(name, "LDA") ? rt::kStationVor : rt::kStationLoc;
-                in.ils.push_back({s.airport, s.runway, s.freq, false});
+                in.ils.push_back({s.airport, s.runway, s.freq, false, s.lat, s.lon});
                 break;
             case 6:
                 s.type = rt::kStationGs;
