@@ -331,9 +331,11 @@ WindowHandle CreatePopupWindow(const WindowPlace& place) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
     auto w = std::make_unique<Window>();
     w->sdl = sdl;
     w->renderer = r;
+    w->software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->className = place.className;
     w->title = place.title;
     w->x = place.x;
@@ -348,6 +350,7 @@ void DestroyWindow(WindowHandle window) {
     if (window == nullptr || window->destroyed) return;
     SaveShot(*window, "");
     for (Texture* t : window->textures) {
+        ReleaseTexturePixels(*t);  // the renderer takes the scaled copies with it
         t->sdl = nullptr;
         t->owner = nullptr;
     }

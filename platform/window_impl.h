@@ -12,12 +12,26 @@
 
 namespace plat {
 
+// A part of a texture stretched once to the size it is drawn at (software renderer).
+struct ScaledCopy {
+    SDL_Rect from{};
+    int width = 0, height = 0;
+    SDL_Texture* sdl = nullptr;
+};
+
 struct Texture {
     SDL_Texture* sdl = nullptr;
     Window* owner = nullptr;
     int width = 0, height = 0;
     bool opaque = false;  // every pixel of the image has full alpha
+    // On the software renderer: the image in ARGB8888, and the parts of it already
+    // stretched to the sizes they are drawn at.
+    SDL_Surface* pixels = nullptr;
+    std::vector<ScaledCopy> scaled;
 };
+
+// Frees what a texture holds besides its SDL texture.
+void ReleaseTexturePixels(Texture& texture);
 
 struct StatusLine {
     int x = 0, y = 0;
@@ -27,6 +41,7 @@ struct StatusLine {
 struct Window {
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
+    bool software = false;  // the renderer draws on the processor
     std::string className, title;
     int x = 0, y = 0, width = 0, height = 0;
     bool destroyed = false;
