@@ -86,6 +86,53 @@ TEST(Artgen, FlapPacksInIndexOrderInBothColours) {
     }
 }
 
+// The first and last row (from the top) of a rectangle of the picture that hold a pixel
+// brighter than the threshold in every colour; -1, -1 when none does.
+struct Rows {
+    int first = -1, last = -1;
+};
+Rows InkRows(const plat::Image& img, int x0, int y0, int w, int h, int threshold) {
+    Rows rows;
+    for (int y = std::max(0, y0); y < std::min(img.height, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x0 + w); ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            if (p[0] > threshold && p[1] > threshold && p[2] > threshold) {
+                if (rows.first < 0) rows.first = y;
+                rows.last = y;
+                break;
+            }
+        }
+    return rows;
+}
+
+TEST(Artgen, FullStopsSitOnTheBaseline) {
+    // The flap at rest: "." (character 37) ends where "0" does, below the split line.
+    const std::string white = std::string(COCKPIT_RUN_DIR) + "/stage/white/";
+    plat::Image stop, zero;
+    ASSERT_TRUE(plat::LoadImageFile(white + "Flaps537.png", stop));
+    ASSERT_TRUE(plat::LoadImageFile(white + "Flaps500.png", zero));
+    const Rows s = InkRows(stop, 0, 0, stop.width, stop.height, 160);
+    const Rows z = InkRows(zero, 0, 0, zero.width, zero.height, 160);
+    ASSERT_GE(s.first, 0);
+    ASSERT_GE(z.first, 0);
+    EXPECT_GT(s.first, stop.height / 2 + 2);  // wholly below the split line
+    EXPECT_NEAR(s.last, z.last, 1);
+
+    // The cdu's number block: the "." key's label ends where the "0" key's beside it does.
+    plat::Image bezel;
+    ASSERT_TRUE(plat::LoadImageFile(std::string(COCKPIT_RUN_DIR) + "/stage/cdu/CDU.png", bezel));
+    auto keyLabel = [&](double fx) {
+        return InkRows(bezel, static_cast<int>((fx - 0.002) * 790) + 3,
+                       static_cast<int>(0.90375 * 1150) + 3, static_cast<int>(0.059394 * 790) - 6,
+                       static_cast<int>(0.04375 * 1150) - 6, 200);
+    };
+    const Rows dot = keyLabel(0.14909), nought = keyLabel(0.23636);
+    ASSERT_GE(dot.first, 0);
+    ASSERT_GE(nought.first, 0);
+    EXPECT_NEAR(dot.last, nought.last, 1);
+    EXPECT_GT(dot.first, (nought.first + nought.last) / 2);
+}
+
 TEST(Artgen, AnnunciatorChartAndSoundFiles) {
     const std::string run = COCKPIT_RUN_DIR;
     plat::Image lamp, cmd;
