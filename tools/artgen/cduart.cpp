@@ -104,7 +104,7 @@ void Bezel(cairo_t* cr, bool is777) {
         "INIT\nREF", "RTE",  "CLB",       "CRZ", "DES",        "MENU",       "LEGS", "DEP\nARR",
         "HOLD",      "PROG", "N1\nLIMIT", "FIX", "PREV\nPAGE", "NEXT\nPAGE", "EXEC"};
     static const std::array<const char*, 15> k777 = {
-        "INIT\nREF", "RTE",  "DEP\nARR", "ALTN",     "VNAV",       "FIX",        "LEGS", "HOLD",
+        "INIT\nREF", "RTE",  "DEP\nARR", "ALTN",     "VNAV",       "FIX",        "LEGS", "DEP\nARR",
         "FMC\nCOMM", "PROG", "MENU",     "NAV\nRAD", "PREV\nPAGE", "NEXT\nPAGE", "EXEC"};
     const auto& labels = is777 ? k777 : k737;
     const double cols[5] = {0.14545, 0.26727, 0.38545, 0.50545, 0.62545};
