@@ -491,7 +491,7 @@ void DrawStatusText(WindowHandle window, int x, int y, std::string_view text) {
         for (const auto& line : window->status) {
             if (line.text.empty()) continue;
             SDL_Surface* surf =
-                TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{255, 255, 255, 255});
+                TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{0, 0, 255, 255});
             if (surf == nullptr) continue;
             SDL_Texture* tex = SDL_CreateTextureFromSurface(window->renderer, surf);
             SDL_Rect dst{line.x, line.y, surf->w, surf->h};

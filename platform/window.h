@@ -86,7 +86,7 @@ bool ListDisplayModes(WindowHandle window, std::vector<DisplayMode>& out);
 // The video driver in use ("x11", "wayland", "dummy"), or "none".
 const char* VideoDriverName();
 
-// Plain start-up text on the window, white on black (DejaVu Sans, 16 pixels): every
+// Plain start-up text on the window, blue (0, 0, 255) on black (DejaVu Sans, 16 pixels): every
 // line drawn so far is shown again with the new one, and the window is presented.
 void DrawStatusText(WindowHandle window, int x, int y, std::string_view text);
 

@@ -217,16 +217,22 @@ TEST_F(Setup, StartupTextIsDrawnOnTheWindowAndLogged) {
     rt::ShowStartupText(win_.handle, 20, 40, "DirectX Initialized");
     plat::Image frame;
     ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+    // Blue text on black: lit pixels are blue, none has red or green.
+    int reddish = 0;
     auto litIn = [&](int y0, int y1) {
         int lit = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                lit += frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] > 128;
+            for (int x = 0; x < frame.width; ++x) {
+                const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+                lit += p[2] > 128;
+                reddish += p[0] > 0 || p[1] > 0;
+            }
         return lit;
     };
     EXPECT_GT(litIn(20, 38), 20);  // both lines, one below the other
     EXPECT_GT(litIn(40, 58), 20);
     EXPECT_EQ(litIn(0, 18), 0);
+    EXPECT_EQ(reddish, 0);
     EXPECT_NE(Log().find("Startup (20,40): DirectX Initialized\n"), std::string::npos);
 }
 
