@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/scriptinput.h"
 #include "platform/sprites.h"
@@ -33,6 +34,7 @@ struct WindowSystem {
     bool scriptRead = false;
     std::vector<ScriptedEvent> script;
     size_t scriptNext = 0;
+    std::set<std::string> unknownWindows;  // names of scripted events already reported
     bool quitSent = false;
     TTF_Font* statusFont = nullptr;
     bool statusFontTried = false;
@@ -244,7 +246,14 @@ void FeedScript(WindowSystem& s) {
         const ScriptedEvent& se = s.script[s.scriptNext++];
         Event ev;
         ev.window = se.window.empty() ? MainWindow() : FindWindowByName(se.window);
-        if (ev.window == nullptr) ev.window = MainWindow();
+        if (ev.window == nullptr && !se.window.empty() && se.verb != ScriptedEvent::Verb::Quit) {
+            // A misspelt name must not drive another window: the event is dropped, and
+            // the name is reported once.
+            if (s.unknownWindows.insert(se.window).second)
+                ReportNote("COCKPIT_INPUT: no window has the title or class \"" + se.window +
+                           "\"; its events are dropped");
+            continue;
+        }
         switch (se.verb) {
             case ScriptedEvent::Verb::Key:
                 ev.type = EventType::KeyDown;
