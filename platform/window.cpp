@@ -284,8 +284,8 @@ void FeedScript(WindowSystem& s) {
 
 void CheckEnd(WindowSystem& s) {
     if (s.quitSent) return;
-    const auto limit = ExitAfterSeconds();
-    if (StopRequested() || (limit && ProgramMs() >= static_cast<uint32_t>(*limit * 1000.0))) {
+    const auto limit = ExitAfterMs();
+    if (StopRequested() || (limit && ProgramMs() >= *limit)) {
         s.quitSent = true;
         Event ev;
         ev.type = EventType::Quit;

@@ -34,10 +34,10 @@ void PostQuit(int code) {
 }
 
 int WaitForQuit() {
-    const auto limit = plat::ExitAfterSeconds();
+    const auto limit = plat::ExitAfterMs();
     const uint32_t start = plat::TickCount();
     while (!plat::StopRequested() && !g_quitPosted.load()) {
-        if (limit && (plat::TickCount() - start) >= static_cast<uint32_t>(*limit * 1000.0)) break;
+        if (limit && plat::TickCount() - start >= *limit) break;
         plat::SleepMs(20);
     }
     return g_quitPosted.load() ? g_quitCode.load() : 0;

@@ -222,6 +222,25 @@ TEST(WindowKnobs, ScriptedEventsForAWindowThatDoesNotExistAreDroppedAndReported)
     reportedOnce(log);
 }
 
+TEST(WindowKnobs, AnExitAfterTooLongForTheMillisecondCountIsCutNotZero) {
+    // 4294968 seconds are 704 ms more than 32 bits of milliseconds hold: the program must
+    // not end after 704 ms but play its script.
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt", "1000 key 65\n1100 quit\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "4294968"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "key 65\nquit 0\n");
+    const std::string note =
+        "COCKPIT_EXIT_AFTER=4294968 is too long: the program ends after 2592000 seconds\n";
+    const size_t at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
+    EXPECT_NE(testenv::ReadFile(dir / "probe.log").find(note), std::string::npos);
+}
+
 TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
     testenv::TempDir dir;
     auto r = testenv::Run(WINDOW_PROBE_EXE, {"restart", "more"}, dir.path(), {}, 10000);
