@@ -349,6 +349,8 @@ WindowHandle CreatePopupWindow(const WindowPlace& place) {
     w->y = place.y;
     w->width = place.width;
     w->height = place.height;
+    w->frameWidth = place.width;
+    w->frameHeight = place.height;
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }
@@ -384,6 +386,8 @@ void ResizeWindow(WindowHandle window, int width, int height) {
     window->width = width;
     window->height = height;
     SDL_SetWindowSize(window->sdl, width, height);
+    SDL_RenderSetScale(window->renderer, static_cast<float>(width) / window->frameWidth,
+                       static_cast<float>(height) / window->frameHeight);
 }
 
 void MinimiseWindow(WindowHandle window) {

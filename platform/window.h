@@ -52,6 +52,9 @@ WindowHandle CreatePopupWindow(const WindowPlace& place);
 void DestroyWindow(WindowHandle window);
 
 void MoveWindow(WindowHandle window, int x, int y);
+// Gives the window a new size. Like a swap chain, the picture keeps the size the window
+// was made with, and each frame is stretched over the new size (the programs apply a new
+// size by restarting).
 void ResizeWindow(WindowHandle window, int width, int height);
 void MinimiseWindow(WindowHandle window);
 
