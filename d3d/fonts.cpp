@@ -1,5 +1,6 @@
 #include "d3d/fonts.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "d3d/graphics.h"
@@ -181,7 +182,9 @@ void DrawFontText(int colour, float x, float y, const DisplayWindow& window, std
     bool bold = false;
     if (colour < 0) {
         bold = true;
-        colour = -colour;
+        // The lowest int has no positive counterpart; like every colour not listed, it is
+        // yellow.
+        colour = colour == INT_MIN ? kFontYellow : -colour;
     }
     const int index = FontTexture(Entry(colour, sizeClass));
     if (index < 0) return;

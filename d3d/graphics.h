@@ -15,6 +15,9 @@ namespace d3d {
 
 constexpr int kMaxContexts = 3;
 constexpr int kMaxTextures = 220;
+// A resource file whose pictures fill the table is refused when it is loaded ("Max
+// textures exceeded"), so one file may hold at most this many pictures.
+constexpr int kMaxPicturesPerFile = kMaxTextures - 1;
 constexpr int kMaxPresentErrors = 10;
 
 // Presentation results (the display system's status words).

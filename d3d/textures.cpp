@@ -35,8 +35,11 @@ bool ReadResFile(int context, DisplayWindow& window, const std::string& path) {
         ctx->textures[i] = TextureSlot{};
     }
     ctx->textureCount = 0;
-    const std::string cwd = plat::CurrentDirectory();
-    rt::SimLogF("%s -> %s\n", "Read ResFile", cwd.c_str());
+    std::string cwd;
+    if (plat::CurrentDirectory(cwd))
+        rt::SimLogF("%s -> %s\n", "Read ResFile", cwd.c_str());
+    else
+        rt::SimLog("_getcwd() error\n");
     rt::SimLogF("ReadResFile() - %s\n", path.c_str());
 
     std::string bytes;

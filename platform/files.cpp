@@ -70,11 +70,25 @@ bool MakeDirectories(const std::string& path) {
     return DirectoryExists(path);
 }
 
+bool CurrentDirectory(std::string& out) {
+    out.clear();
+    // A longer path than the buffer holds gets a larger buffer, up to 64 KiB.
+    for (size_t size = 4096; size <= 65536; size *= 2) {
+        std::string buf(size, '\0');
+        if (::getcwd(buf.data(), buf.size()) != nullptr) {
+            buf.resize(std::char_traits<char>::length(buf.c_str()));
+            out = buf;
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
+}
+
 std::string CurrentDirectory() {
-    std::string buf(4096, '\0');
-    if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
-    buf.resize(std::char_traits<char>::length(buf.c_str()));
-    return buf;
+    std::string dir;
+    CurrentDirectory(dir);
+    return dir;
 }
 
 bool SetCurrentDirectory(const std::string& path) {

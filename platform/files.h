@@ -22,6 +22,10 @@ bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 bool MakeDirectories(const std::string& path);
+// The working directory; false, with out empty, when it cannot be read (for instance
+// after it was removed).
+bool CurrentDirectory(std::string& out);
+// The same as a value: "" when the working directory cannot be read.
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);
 

@@ -26,6 +26,19 @@ void SetMessageBoxSink(MessageBoxSink sink) {
     g_sink = std::move(sink);
 }
 
+void ReportNote(std::string_view line) {
+    MessageBoxLogger logger = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        logger = g_logger;
+    }
+    std::string text(line);
+    if (text.empty() || text.back() != '\n') text.push_back('\n');
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    if (logger != nullptr) logger(text);
+}
+
 void ShowMessageBox(WindowHandle /*owner*/, std::string_view text, std::string_view caption) {
     MessageBoxSink sink;
     MessageBoxLogger logger = nullptr;

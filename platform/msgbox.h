@@ -18,6 +18,10 @@ void ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view 
 using MessageBoxLogger = void (*)(std::string_view line);
 void SetMessageBoxLogger(MessageBoxLogger logger);
 
+// A note of the platform layer itself (a knob it cannot follow, for instance): the line
+// goes to standard error and to the logger above.
+void ReportNote(std::string_view line);
+
 // While set, every box goes to the sink only (no dialog, no stderr): for tests, and for
 // readers whose complaints must not stop a start-up.
 using MessageBoxSink = std::function<void(std::string_view caption, std::string_view text)>;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "platform/msgbox.h"
 
 namespace plat {
 
@@ -143,12 +146,30 @@ bool Headless() {
 }
 
 std::optional<double> ExitAfterSeconds() {
+    static std::atomic<bool> noted{false};
     const char* s = std::getenv("COCKPIT_EXIT_AFTER");
     if (s == nullptr || s[0] == '\0') return std::nullopt;
     char* end = nullptr;
     double v = std::strtod(s, &end);
-    if (end == s || v <= 0) return std::nullopt;
+    if (end == s || !(v > 0)) return std::nullopt;  // NaN too
+    if (v > kMaxExitAfterSeconds) {
+        if (!noted.exchange(true)) {
+            char note[160];
+            std::snprintf(note, sizeof note,
+                          "COCKPIT_EXIT_AFTER=%.40s is too long: the program ends after %.0f "
+                          "seconds",
+                          s, kMaxExitAfterSeconds);
+            ReportNote(note);
+        }
+        v = kMaxExitAfterSeconds;
+    }
     return v;
+}
+
+std::optional<uint32_t> ExitAfterMs() {
+    const auto seconds = ExitAfterSeconds();
+    if (!seconds) return std::nullopt;
+    return static_cast<uint32_t>(std::llround(*seconds * 1000.0));
 }
 
 void InstallStopSignals() {

@@ -51,8 +51,13 @@ std::string ExecutablePath();
 // COCKPIT_HEADLESS=1, or no display to open windows on.
 bool Headless();
 
-// COCKPIT_EXIT_AFTER in seconds, when set to a positive number.
+// COCKPIT_EXIT_AFTER in seconds, when set to a positive number. A longer time than
+// kMaxExitAfterSeconds (30 days, well within the 49 days a millisecond count of 32 bits
+// holds) is cut to it, with a note on standard error and in the log, once.
+constexpr double kMaxExitAfterSeconds = 30 * 24 * 3600.0;
 std::optional<double> ExitAfterSeconds();
+// The same in milliseconds.
+std::optional<uint32_t> ExitAfterMs();
 
 // SIGINT and SIGTERM set a flag instead of ending the process.
 void InstallStopSignals();

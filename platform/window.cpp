@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/scriptinput.h"
 #include "platform/sprites.h"
@@ -33,6 +34,7 @@ struct WindowSystem {
     bool scriptRead = false;
     std::vector<ScriptedEvent> script;
     size_t scriptNext = 0;
+    std::set<std::string> unknownWindows;  // names of scripted events already reported
     bool quitSent = false;
     TTF_Font* statusFont = nullptr;
     bool statusFontTried = false;
@@ -244,7 +246,14 @@ void FeedScript(WindowSystem& s) {
         const ScriptedEvent& se = s.script[s.scriptNext++];
         Event ev;
         ev.window = se.window.empty() ? MainWindow() : FindWindowByName(se.window);
-        if (ev.window == nullptr) ev.window = MainWindow();
+        if (ev.window == nullptr && !se.window.empty() && se.verb != ScriptedEvent::Verb::Quit) {
+            // A misspelt name must not drive another window: the event is dropped, and
+            // the name is reported once.
+            if (s.unknownWindows.insert(se.window).second)
+                ReportNote("COCKPIT_INPUT: no window has the title or class \"" + se.window +
+                           "\"; its events are dropped");
+            continue;
+        }
         switch (se.verb) {
             case ScriptedEvent::Verb::Key:
                 ev.type = EventType::KeyDown;
@@ -275,8 +284,8 @@ void FeedScript(WindowSystem& s) {
 
 void CheckEnd(WindowSystem& s) {
     if (s.quitSent) return;
-    const auto limit = ExitAfterSeconds();
-    if (StopRequested() || (limit && ProgramMs() >= static_cast<uint32_t>(*limit * 1000.0))) {
+    const auto limit = ExitAfterMs();
+    if (StopRequested() || (limit && ProgramMs() >= *limit)) {
         s.quitSent = true;
         Event ev;
         ev.type = EventType::Quit;
@@ -342,6 +351,8 @@ WindowHandle CreatePopupWindow(const WindowPlace& place) {
     w->y = place.y;
     w->width = place.width;
     w->height = place.height;
+    w->frameWidth = place.width;
+    w->frameHeight = place.height;
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }
@@ -378,6 +389,8 @@ void ResizeWindow(WindowHandle window, int width, int height) {
     window->width = width;
     window->height = height;
     SDL_SetWindowSize(window->sdl, width, height);
+    SDL_RenderSetScale(window->renderer, static_cast<float>(width) / window->frameWidth,
+                       static_cast<float>(height) / window->frameHeight);
 }
 
 void MinimiseWindow(WindowHandle window) {
@@ -494,7 +507,7 @@ void DrawStatusText(WindowHandle window, int x, int y, std::string_view text) {
         for (const auto& line : window->status) {
             if (line.text.empty()) continue;
             SDL_Surface* surf =
-                TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{255, 255, 255, 255});
+                TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{0, 0, 255, 255});
             if (surf == nullptr) continue;
             SDL_Texture* tex = SDL_CreateTextureFromSurface(window->renderer, surf);
             SDL_Rect dst{line.x, line.y, surf->w, surf->h};

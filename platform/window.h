@@ -52,6 +52,9 @@ WindowHandle CreatePopupWindow(const WindowPlace& place);
 void DestroyWindow(WindowHandle window);
 
 void MoveWindow(WindowHandle window, int x, int y);
+// Gives the window a new size. Like a swap chain, the picture keeps the size the window
+// was made with, and each frame is stretched over the new size (the programs apply a new
+// size by restarting).
 void ResizeWindow(WindowHandle window, int width, int height);
 void MinimiseWindow(WindowHandle window);
 
@@ -86,7 +89,7 @@ bool ListDisplayModes(WindowHandle window, std::vector<DisplayMode>& out);
 // The video driver in use ("x11", "wayland", "dummy"), or "none".
 const char* VideoDriverName();
 
-// Plain start-up text on the window, white on black (DejaVu Sans, 16 pixels): every
+// Plain start-up text on the window, blue (0, 0, 255) on black (DejaVu Sans, 16 pixels): every
 // line drawn so far is shown again with the new one, and the window is presented.
 void DrawStatusText(WindowHandle window, int x, int y, std::string_view text);
 

@@ -44,6 +44,7 @@ struct Window {
     bool software = false;  // the renderer draws on the processor
     std::string className, title;
     int x = 0, y = 0, width = 0, height = 0;
+    int frameWidth = 0, frameHeight = 0;  // the picture's size: the size at creation
     bool destroyed = false;
     std::vector<Texture*> textures;  // emptied when the window goes
     std::vector<StatusLine> status;

@@ -34,9 +34,9 @@ void PostQuit(int code) {
 }
 
 int WaitForQuit() {
-    const auto limit = plat::ExitAfterSeconds();
+    const auto limit = plat::ExitAfterMs();
     while (!plat::StopRequested() && !g_quitPosted.load()) {
-        if (limit && plat::ProgramMs() >= static_cast<uint32_t>(*limit * 1000.0)) break;
+        if (limit && plat::ProgramMs() >= *limit) break;
         plat::SleepMs(20);
     }
     return g_quitPosted.load() ? g_quitCode.load() : 0;

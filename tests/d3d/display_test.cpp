@@ -109,6 +109,40 @@ TEST_F(Setup, ResizeSetsHeightFromWidthAndMarksTheRestart) {
     EXPECT_FALSE(d3d::Setup().changedSinceSave);
 }
 
+TEST_F(Setup, AfterAResizeTheFrameIsStretchedOverTheWindowUntilTheRestart) {
+    ASSERT_TRUE(Open(200, 290));
+    ASSERT_TRUE(Load(PackOf({"White"})));
+    Key('9');
+    Key(Add);
+    Key(Add);
+    ASSERT_EQ(win_.width, 218);
+    ASSERT_EQ(win_.height, 317);
+    // The context keeps the size it was made with; white over the left half of it.
+    const int ctx = win_.context;
+    d3d::ClearFrame(ctx);
+    d3d::BeginSprites(ctx);
+    d3d::ResetWorld();
+    d3d::ScaleWorld(100, 290);
+    d3d::TranslateWorld(50, 145, 0.1f);
+    d3d::SetTextureWindow(ctx, 0, 0, 0, 1, 1);
+    d3d::DrawTexture(ctx, 0);
+    d3d::EndSprites(ctx);
+    plat::Image frame;
+    ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+    ASSERT_EQ(frame.width, 218);
+    ASSERT_EQ(frame.height, 317);
+    auto white = [&](int x, int y) {
+        return frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] > 200;
+    };
+    // The half is stretched to 109 of the 218 columns, over the whole height.
+    for (int y : {0, 150, 316}) {
+        EXPECT_TRUE(white(0, y)) << y;
+        EXPECT_TRUE(white(106, y)) << y;
+        EXPECT_FALSE(white(112, y)) << y;
+        EXPECT_FALSE(white(217, y)) << y;
+    }
+}
+
 TEST_F(Setup, KeysOutsideTheRangeOnlySetTheStep) {
     ASSERT_TRUE(Open(300, 200));
     const int x = win_.x, w = win_.width;
@@ -247,16 +281,22 @@ TEST_F(Setup, StartupTextIsDrawnOnTheWindowAndLogged) {
     rt::ShowStartupText(win_.handle, 20, 40, "DirectX Initialized");
     plat::Image frame;
     ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
+    // Blue text on black: lit pixels are blue, none has red or green.
+    int reddish = 0;
     auto litIn = [&](int y0, int y1) {
         int lit = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                lit += frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4] > 128;
+            for (int x = 0; x < frame.width; ++x) {
+                const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+                lit += p[2] > 128;
+                reddish += p[0] > 0 || p[1] > 0;
+            }
         return lit;
     };
     EXPECT_GT(litIn(20, 38), 20);  // both lines, one below the other
     EXPECT_GT(litIn(40, 58), 20);
     EXPECT_EQ(litIn(0, 18), 0);
+    EXPECT_EQ(reddish, 0);
     EXPECT_NE(Log().find("Startup (20,40): DirectX Initialized\n"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 // character table and missing sheets.
 #include "d3d/fonts.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "d3dfixture.h"
@@ -90,6 +91,11 @@ TEST_F(Fonts, BoldDrawsEveryGlyphThreeTimes) {
     ASSERT_EQ(bold.size(), 6u);
     for (const auto& g : bold) EXPECT_EQ(g.sheet, "FontGreenLarge");
     EXPECT_TRUE(Draw(-2, 100, "", 0.05).empty());
+    // The most negative colour has no positive counterpart: bold yellow, like every
+    // colour not listed.
+    auto lowest = Draw(INT_MIN, 100, "AB", 0.05);
+    ASSERT_EQ(lowest.size(), 6u);
+    for (const auto& g : lowest) EXPECT_EQ(g.sheet, "FontYellowLarge");
 }
 
 TEST_F(Fonts, SheetByColourAndSize) {

@@ -1,5 +1,7 @@
 // Texture resource files: the reader on good, empty, cut and lying files; loading into
 // a context; look-up by name; the trace of a drawn sprite.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "d3dfixture.h"
@@ -111,6 +113,25 @@ TEST_F(Textures, MissingFileShowsTwoNotes) {
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0], "Note!|PWD: " + plat::CurrentDirectory());
     EXPECT_EQ(boxes_[1], "Note!|Unable to open resource file: Nowhere.dat");
+}
+
+TEST_F(Textures, AnUnreadableWorkingDirectoryIsLogged) {
+    ASSERT_TRUE(Open(100, 100));
+    testenv::WriteFile(dir_ / "pack.dat", PackOf({"A"}));
+    EXPECT_TRUE(d3d::ReadResFile(win_.context, win_, dir_ / "pack.dat"));
+    EXPECT_NE(Log().find("Read ResFile -> " + dir_.path() + "\n"), std::string::npos);
+    // Working in a folder that was removed: the log says so instead of a path.
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "gone"));
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir_ / "gone"));
+    ASSERT_EQ(::rmdir((dir_ / "gone").c_str()), 0);
+    const bool loaded = d3d::ReadResFile(win_.context, win_, dir_ / "pack.dat");
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir_.path()));
+    EXPECT_TRUE(loaded);
+    const std::string log = Log();
+    const size_t error = log.find("  _getcwd() error\n");
+    EXPECT_NE(error, std::string::npos) << log;
+    EXPECT_NE(log.find("ReadResFile() - " + dir_ / "pack.dat", error), std::string::npos) << log;
+    EXPECT_EQ(log.find("Read ResFile -> \n"), std::string::npos);
 }
 
 TEST_F(Textures, AtMost219Pictures) {

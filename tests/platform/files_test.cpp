@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "testenv.h"
 
@@ -62,6 +63,24 @@ TEST(Files, RenameDeleteAndDirectories) {
     EXPECT_FALSE(plat::ReadWholeFile(dir / "big", text, 99));
     EXPECT_TRUE(plat::ReadWholeFile(dir / "big", text, 100));
     EXPECT_EQ(text.size(), 100u);
+}
+
+TEST(Files, AWorkingDirectoryThatWasRemovedCannotBeRead) {
+    testenv::TempDir dir;
+    std::string before;
+    ASSERT_TRUE(plat::CurrentDirectory(before));
+    ASSERT_TRUE(plat::MakeDirectories(dir / "gone"));
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir / "gone"));
+    std::string here;
+    EXPECT_TRUE(plat::CurrentDirectory(here));
+    EXPECT_EQ(here, dir / "gone");
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+    std::string gone = "stale";
+    EXPECT_FALSE(plat::CurrentDirectory(gone));
+    EXPECT_EQ(gone, "");
+    EXPECT_EQ(plat::CurrentDirectory(), "");
+    ASSERT_TRUE(plat::SetCurrentDirectory(before));
+    EXPECT_EQ(plat::CurrentDirectory(), before);
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
 // A tiny windowed program for the knob tests: prints every input event it gets and
-// presents a blue frame per pass until the quit message. With the argument "restart"
+// presents a blue frame per pass until the quit message; what the platform layer logs
+// goes into "probe.log". With the argument "restart"
 // it starts a new copy of itself with "-rx" and ends; a copy started with "-rx" writes
 // its arguments into "restarted.txt" and ends.
 #include <cstdio>
 #include <string>
 
+#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/sprites.h"
 #include "platform/window.h"
 
+namespace {
+void LogLine(std::string_view line) {
+    if (FILE* f = std::fopen("probe.log", "a")) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     plat::SetCommandLine(argc, argv);
+    plat::SetMessageBoxLogger(&LogLine);
     const auto& args = plat::CommandLine();
     if (args.back() == "-rx") {
         FILE* f = std::fopen("restarted.txt", "w");

@@ -188,6 +188,59 @@ TEST(WindowKnobs, ScriptedInputExitAfterAndPicture) {
     EXPECT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin-000002.png", shot));
 }
 
+TEST(WindowKnobs, ScriptedEventsForAWindowThatDoesNotExistAreDroppedAndReported) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt",
+                       "40 ProbeWin key 65\n"  // the class
+                       "50 Probe key 66\n"     // the title
+                       "60 ProbeWn key 67\n"
+                       "70 ProbeWn click 3 4\n"
+                       "80 Other wheel 120\n"
+                       "90 key 68\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "0.5"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "key 65\n"
+              "key 66\n"
+              "key 68\n"
+              "quit 0\n");
+    const std::string note =
+        "COCKPIT_INPUT: no window has the title or class \"ProbeWn\"; its events are dropped\n";
+    const std::string other =
+        "COCKPIT_INPUT: no window has the title or class \"Other\"; its events are dropped\n";
+    const std::string log = testenv::ReadFile(dir / "probe.log");
+    auto reportedOnce = [&](const std::string& text) {
+        const size_t at = text.find(note);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(note, at + 1), std::string::npos) << text;  // once per name
+        EXPECT_NE(text.find(other), std::string::npos) << text;
+    };
+    reportedOnce(r.err);
+    reportedOnce(log);
+}
+
+TEST(WindowKnobs, AnExitAfterTooLongForTheMillisecondCountIsCutNotZero) {
+    // 4294968 seconds are 704 ms more than 32 bits of milliseconds hold: the program must
+    // not end after 704 ms but play its script.
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt", "1000 key 65\n1100 quit\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "4294968"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "key 65\nquit 0\n");
+    const std::string note =
+        "COCKPIT_EXIT_AFTER=4294968 is too long: the program ends after 2592000 seconds\n";
+    const size_t at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
+    EXPECT_NE(testenv::ReadFile(dir / "probe.log").find(note), std::string::npos);
+}
+
 TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
     testenv::TempDir dir;
     auto r = testenv::Run(WINDOW_PROBE_EXE, {"restart", "more"}, dir.path(), {}, 10000);

@@ -86,6 +86,90 @@ TEST(Artgen, FlapPacksInIndexOrderInBothColours) {
     }
 }
 
+// The first and last row (from the top) of a rectangle of the picture that hold a pixel
+// brighter than the threshold in every colour; -1, -1 when none does.
+struct Rows {
+    int first = -1, last = -1;
+};
+Rows InkRows(const plat::Image& img, int x0, int y0, int w, int h, int threshold) {
+    Rows rows;
+    for (int y = std::max(0, y0); y < std::min(img.height, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x0 + w); ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            if (p[0] > threshold && p[1] > threshold && p[2] > threshold) {
+                if (rows.first < 0) rows.first = y;
+                rows.last = y;
+                break;
+            }
+        }
+    return rows;
+}
+
+TEST(Artgen, FullStopsSitOnTheBaseline) {
+    // The flap at rest: "." (character 37) ends where "0" does, below the split line.
+    const std::string white = std::string(COCKPIT_RUN_DIR) + "/stage/white/";
+    plat::Image stop, zero;
+    ASSERT_TRUE(plat::LoadImageFile(white + "Flaps537.png", stop));
+    ASSERT_TRUE(plat::LoadImageFile(white + "Flaps500.png", zero));
+    const Rows s = InkRows(stop, 0, 0, stop.width, stop.height, 160);
+    const Rows z = InkRows(zero, 0, 0, zero.width, zero.height, 160);
+    ASSERT_GE(s.first, 0);
+    ASSERT_GE(z.first, 0);
+    EXPECT_GT(s.first, stop.height / 2 + 2);  // wholly below the split line
+    EXPECT_NEAR(s.last, z.last, 1);
+
+    // The cdu's number block: the "." key's label ends where the "0" key's beside it does.
+    plat::Image bezel;
+    ASSERT_TRUE(plat::LoadImageFile(std::string(COCKPIT_RUN_DIR) + "/stage/cdu/CDU.png", bezel));
+    auto keyLabel = [&](double fx) {
+        return InkRows(bezel, static_cast<int>((fx - 0.002) * 790) + 3,
+                       static_cast<int>(0.90375 * 1150) + 3, static_cast<int>(0.059394 * 790) - 6,
+                       static_cast<int>(0.04375 * 1150) - 6, 200);
+    };
+    const Rows dot = keyLabel(0.14909), nought = keyLabel(0.23636);
+    ASSERT_GE(dot.first, 0);
+    ASSERT_GE(nought.first, 0);
+    EXPECT_NEAR(dot.last, nought.last, 1);
+    EXPECT_GT(dot.first, (nought.first + nought.last) / 2);
+}
+
+TEST(Artgen, KeysThatActAlikeOnBothLayoutsLookAlike) {
+    // Function keys 1, 2, 7, 8, 10 and 13 to 15 open the same page on the 737 and the
+    // 777 (key 8 opens DEP/ARR on both): the two bezels show the same key there.
+    const std::string stage = std::string(COCKPIT_RUN_DIR) + "/stage/cdu/";
+    plat::Image b737, b777;
+    ASSERT_TRUE(plat::LoadImageFile(stage + "CDU.png", b737));
+    ASSERT_TRUE(plat::LoadImageFile(stage + "CDU777.png", b777));
+    ASSERT_EQ(b737.width, b777.width);
+    ASSERT_EQ(b737.height, b777.height);
+    const double cols[5] = {0.14545, 0.26727, 0.38545, 0.50545, 0.62545};
+    auto keyAt = [&](int k, double& fx, double& fy) {
+        if (k == 15) {
+            fx = 0.77273, fy = 0.55875;
+        } else if (k > 10) {
+            fx = cols[(k - 11) % 2], fy = k <= 12 ? 0.60625 : 0.655;
+        } else {
+            fx = cols[(k - 1) % 5], fy = k <= 5 ? 0.5075 : 0.55875;
+        }
+    };
+    auto differing = [&](int k) {
+        double fx = 0, fy = 0;
+        keyAt(k, fx, fy);
+        const int x0 = static_cast<int>((fx - 0.002) * 790), y0 = static_cast<int>(fy * 1150);
+        int n = 0;
+        for (int y = y0; y < y0 + static_cast<int>(0.036875 * 1150); ++y)
+            for (int x = x0; x < x0 + static_cast<int>(0.10455 * 790); ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const size_t i = (static_cast<size_t>(y) * b737.width + x) * 4 + c;
+                    n += b737.rgba[i] != b777.rgba[i];
+                }
+        return n;
+    };
+    for (int k : {1, 2, 7, 8, 10, 13, 14, 15}) EXPECT_EQ(differing(k), 0) << "key " << k;
+    // Keys that act differently are labelled differently.
+    for (int k : {3, 6, 11, 12}) EXPECT_GT(differing(k), 0) << "key " << k;
+}
+
 TEST(Artgen, AnnunciatorChartAndSoundFiles) {
     const std::string run = COCKPIT_RUN_DIR;
     plat::Image lamp, cmd;

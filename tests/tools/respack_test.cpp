@@ -1,7 +1,9 @@
 // respack as a program: pack, list, extract and pack again; clear errors.
 #include <gtest/gtest.h>
 
+#include "d3d/graphics.h"
 #include "d3d/resfile.h"
+#include "platform/files.h"
 #include "platform/images.h"
 #include "testenv.h"
 
@@ -82,6 +84,90 @@ TEST(Respack, ClearErrors) {
     auto help = Respack({"--help"}, dir.path());
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("extract"), std::string::npos);
+}
+
+TEST(Respack, HelpAfterAnyCommandWritesNoFile) {
+    testenv::TempDir dir;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"pack", "--help"},
+                                               {"pack", "-h"},
+                                               {"pack", "out.dat", "--help"},
+                                               {"list", "--help"},
+                                               {"extract", "-h"}}) {
+        auto r = Respack(args, dir.path());
+        EXPECT_EQ(r.exitStatus, 0) << args[0] << " " << args[1];
+        EXPECT_NE(r.out.find("usage: respack"), std::string::npos) << args[0] << " " << args[1];
+    }
+    EXPECT_TRUE(plat::ListDirectory(dir.path(), "*").empty());
+    // An output name that looks like an option is refused.
+    Png(dir, "a.png", 1, 1, 10);
+    auto r = Respack({"pack", "-o", "a.png"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("\"-o\" is no name for the file to write"), std::string::npos) << r.err;
+    EXPECT_FALSE(plat::FileExists(dir / "-o"));
+}
+
+TEST(Respack, AtMostAsManyPicturesAsTheProgramsLoad) {
+    testenv::TempDir dir;
+    Png(dir, "a.png", 1, 1, 10);
+    std::vector<std::string> args = {"pack", "full.dat"};
+    for (int i = 0; i < d3d::kMaxPicturesPerFile; ++i)
+        args.push_back("P" + std::to_string(i) + "=a.png");
+    auto r = Respack(args, dir.path());
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::string full = testenv::ReadFile(dir / "full.dat");
+    std::vector<d3d::ResRecord> recs;
+    std::string error;
+    ASSERT_TRUE(d3d::ParseResFile({reinterpret_cast<const uint8_t*>(full.data()), full.size()},
+                                  recs, error));
+    EXPECT_EQ(recs.size(), 219u);
+
+    args[1] = "over.dat";
+    args.push_back("One=a.png");
+    r = Respack(args, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("220 pictures are too many: the programs load at most 219"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(plat::FileExists(dir / "over.dat"));
+}
+
+TEST(Respack, NamesTheListCannotCarryAreRefused) {
+    testenv::TempDir dir;
+    Png(dir, "a.png", 1, 1, 10);
+    plat::MakeDirectories(dir / "sub");
+    testenv::WriteFile(dir / "bell.list", "Be\x07ll\ta.png\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"pack", "o.dat", "Tab\tName=a.png"},
+         "the name \"Tab\\x09Name\" of a.png (the command line) holds a tab, a new line"},
+        {{"pack", "o.dat", "New\nLine=a.png"}, "the name \"New\\x0ALine\" of a.png"},
+        {{"pack", "o.dat", "--list", "bell.list"},
+         "the name \"Be\\x07ll\" of a.png (bell.list line 1) holds a tab, a new line"},
+        {{"pack", "o.dat", "sub/"}, "the picture sub/ (the command line) has an empty name"},
+    };
+    for (const auto& c : cases) {
+        auto r = Respack(c.args, dir.path());
+        EXPECT_EQ(r.exitStatus, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(plat::FileExists(dir / "o.dat")) << c.message;
+    }
+
+    // A file made elsewhere with an empty name is not extracted into a list that cannot
+    // be packed back.
+    std::string file;
+    const std::string png = testenv::ReadFile(dir / "a.png");
+    d3d::AppendResRecord(file, "Fine", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+    d3d::AppendResRecord(file, "", {reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+    testenv::WriteFile(dir / "odd.dat", file);
+    auto r = Respack({"extract", "odd.dat", "out"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("record 1 of odd.dat has an empty name, which order.list cannot hold"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(plat::FileExists(dir / "out/order.list"));
 }
 
 }  // namespace

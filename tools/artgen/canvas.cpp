@@ -121,17 +121,24 @@ void UseFace(cairo_t* cr, Face face, double pixelSize) {
     cairo_set_font_size(cr, pixelSize);
 }
 
-void DrawText(cairo_t* cr, std::string_view text, double x, double y, Align align,
-              double maxWidth) {
+void DrawText(cairo_t* cr, std::string_view text, double x, double y, Align align, double maxWidth,
+              std::string_view placeLike) {
     std::string s(text);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
     if (e.width <= 0) return;
+    double middle = e.y_bearing + e.height / 2;  // of the ink, from the baseline
+    if (!placeLike.empty()) {
+        const std::string like(placeLike);
+        cairo_text_extents_t l;
+        cairo_text_extents(cr, like.c_str(), &l);
+        middle = l.y_bearing + l.height / 2;
+    }
     const double squeeze = (maxWidth > 0 && e.width > maxWidth) ? maxWidth / e.width : 1.0;
     const double inkW = e.width * squeeze;
     double left = align == Align::Left ? x : align == Align::Centre ? x - inkW / 2 : x - inkW;
     cairo_save(cr);
-    cairo_translate(cr, left, y - (e.y_bearing + e.height / 2));
+    cairo_translate(cr, left, y - middle);
     cairo_scale(cr, squeeze, 1.0);
     cairo_move_to(cr, -e.x_bearing, 0);
     cairo_show_text(cr, s.c_str());

@@ -46,9 +46,11 @@ enum class Align { Left, Centre, Right };
 
 // Draws one line of text with its ink box's vertical middle at y; x is the left edge,
 // the centre or the right edge of the ink box. The text is squeezed sideways to fit
-// maxWidth when given (> 0).
+// maxWidth when given (> 0). With placeLike given, the text sits on the baseline that
+// text would have (its ink middle at y) instead, so that labels of one row share their
+// baseline: a "." sits low, a "Q" keeps its tail below.
 void DrawText(cairo_t* cr, std::string_view text, double x, double y, Align align,
-              double maxWidth = 0);
+              double maxWidth = 0, std::string_view placeLike = {});
 
 // Path helpers.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);

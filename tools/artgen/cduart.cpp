@@ -39,15 +39,18 @@ void Key(cairo_t* cr, double fx, double fy, double fw, double fh, std::string_vi
     SetColour(cr, kKeyEdge);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    // Labels on the baseline of the capitals, which are centred on the key (or on each
+    // of its two lines): "." and "_" sit low.
     SetColour(cr, kLabel);
     const size_t split = label.find('\n');
+    const double mid = x + w / 2;
     if (split == std::string_view::npos) {
         UseFace(cr, Face::CondensedBold, std::min(0.5 * h, 0.42 * w));
-        DrawText(cr, label, x + w / 2, y + h / 2, Align::Centre, 0.86 * w);
+        DrawText(cr, label, mid, y + h / 2, Align::Centre, 0.86 * w, "H");
     } else {
         UseFace(cr, Face::CondensedBold, 0.36 * h);
-        DrawText(cr, label.substr(0, split), x + w / 2, y + 0.32 * h, Align::Centre, 0.86 * w);
-        DrawText(cr, label.substr(split + 1), x + w / 2, y + 0.7 * h, Align::Centre, 0.86 * w);
+        DrawText(cr, label.substr(0, split), mid, y + 0.32 * h, Align::Centre, 0.86 * w, "H");
+        DrawText(cr, label.substr(split + 1), mid, y + 0.7 * h, Align::Centre, 0.86 * w, "H");
     }
 }
 
@@ -101,7 +104,7 @@ void Bezel(cairo_t* cr, bool is777) {
         "INIT\nREF", "RTE",  "CLB",       "CRZ", "DES",        "MENU",       "LEGS", "DEP\nARR",
         "HOLD",      "PROG", "N1\nLIMIT", "FIX", "PREV\nPAGE", "NEXT\nPAGE", "EXEC"};
     static const std::array<const char*, 15> k777 = {
-        "INIT\nREF", "RTE",  "DEP\nARR", "ALTN",     "VNAV",       "FIX",        "LEGS", "HOLD",
+        "INIT\nREF", "RTE",  "DEP\nARR", "ALTN",     "VNAV",       "FIX",        "LEGS", "DEP\nARR",
         "FMC\nCOMM", "PROG", "MENU",     "NAV\nRAD", "PREV\nPAGE", "NEXT\nPAGE", "EXEC"};
     const auto& labels = is777 ? k777 : k737;
     const double cols[5] = {0.14545, 0.26727, 0.38545, 0.50545, 0.62545};

@@ -48,7 +48,8 @@ void CardText(cairo_t* cr, const std::string& text, Rgb ink, double top, double 
     cairo_translate(cr, 0, -kHinge);
     SetColour(cr, ink);
     UseFace(cr, Face::CondensedBold, 0.78 * kCardH);
-    DrawText(cr, text, kCardX + kCardW / 2, kHinge, Align::Centre, 0.85 * kCardW);
+    // Every character on the baseline of the capitals, which are centred on the hinge.
+    DrawText(cr, text, kCardX + kCardW / 2, kHinge, Align::Centre, 0.85 * kCardW, "H");
     cairo_restore(cr);
 }
 

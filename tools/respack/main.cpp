@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "d3d/graphics.h"
 #include "d3d/resfile.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -25,13 +26,44 @@ void Usage(FILE* to) {
         "         LIST (lines \"NAME<TAB>FILE\", files relative to the list's folder),\n"
         "         then those of the command line. A picture given without NAME= is\n"
         "         named after its file without the \".png\" ending. Names longer than\n"
-        "         49 characters are cut.\n"
+        "         49 characters are cut; empty names and names with a tab, a new line\n"
+        "         or another control character are refused, and so are more than 219\n"
+        "         pictures (the programs load no more from one file).\n"
         "list     prints one line per record: index, name, picture size, bytes and\n"
         "         the four placement values.\n"
         "extract  writes every picture into DIR (named after its texture, \".png\"\n"
         "         added where the name lacks it) and DIR/order.list, a list that\n"
-        "         \"respack pack --list\" packs back into the same file.\n",
+        "         \"respack pack --list\" packs back into the same file.\n"
+        "\n"
+        "--help or -h after any command prints this text.\n",
         to);
+}
+
+// A name the resource file and order.list can carry: not empty, no control character
+// (a tab or a new line would break the list's lines).
+bool PlainName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) return false;
+    }
+    return true;
+}
+
+// The name as it can be shown on one line: control characters written as \xNN.
+std::string Shown(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 std::span<const uint8_t> Bytes(const std::string& s) {
@@ -52,6 +84,7 @@ bool PngSize(std::span<const uint8_t> png, uint32_t& w, uint32_t& h) {
 
 struct Input {
     std::string name, file;
+    std::string from;  // where it was given, for messages
 };
 
 bool ReadList(const std::string& listPath, std::vector<Input>& inputs) {
@@ -80,7 +113,7 @@ bool ReadList(const std::string& listPath, std::vector<Input>& inputs) {
         }
         std::string file = line.substr(tab + 1);
         if (file[0] != '/' && !base.empty()) file = plat::JoinPath(base, file);
-        inputs.push_back({line.substr(0, tab), file});
+        inputs.push_back({line.substr(0, tab), file, listPath + " line " + std::to_string(lineNo)});
     }
     return true;
 }
@@ -91,6 +124,13 @@ int Pack(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string out = args[0];
+    if (out.empty() || out[0] == '-') {
+        std::fprintf(stderr,
+                     "respack: \"%s\" is no name for the file to write: pack takes OUT.dat "
+                     "first\n",
+                     out.c_str());
+        return 2;
+    }
     std::vector<Input> inputs;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -104,13 +144,34 @@ int Pack(const std::vector<std::string>& args) {
         }
         const size_t eq = a.find('=');
         if (eq != std::string::npos && eq > 0) {
-            inputs.push_back({a.substr(0, eq), a.substr(eq + 1)});
+            inputs.push_back({a.substr(0, eq), a.substr(eq + 1), "the command line"});
         } else {
             std::string name = a.substr(a.rfind('/') == std::string::npos ? 0 : a.rfind('/') + 1);
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
                 name.resize(name.size() - 4);
-            inputs.push_back({name, a});
+            inputs.push_back({name, a, "the command line"});
         }
+    }
+    for (const auto& in : inputs) {
+        if (in.name.empty()) {
+            std::fprintf(stderr, "respack: the picture %s (%s) has an empty name\n",
+                         in.file.c_str(), in.from.c_str());
+            return 1;
+        }
+        if (!PlainName(in.name)) {
+            std::fprintf(stderr,
+                         "respack: the name \"%s\" of %s (%s) holds a tab, a new line or "
+                         "another control character\n",
+                         Shown(in.name).c_str(), in.file.c_str(), in.from.c_str());
+            return 1;
+        }
+    }
+    if (inputs.size() > static_cast<size_t>(d3d::kMaxPicturesPerFile)) {
+        std::fprintf(stderr,
+                     "respack: %zu pictures are too many: the programs load at most %d from one "
+                     "file\n",
+                     inputs.size(), d3d::kMaxPicturesPerFile);
+        return 1;
     }
     std::string file;
     for (const auto& in : inputs) {
@@ -161,7 +222,7 @@ int List(const std::string& path) {
         const auto& r = records[i];
         uint32_t w = 0, h = 0;
         const bool png = PngSize(r.image, w, h);
-        std::printf("%3zu  %-40s %s %8zu bytes  %g %g %g %g\n", i, r.name.c_str(),
+        std::printf("%3zu  %-40s %s %8zu bytes  %g %g %g %g\n", i, Shown(r.name).c_str(),
                     png ? (std::to_string(w) + "x" + std::to_string(h)).c_str() : "not-a-png",
                     r.image.size(), r.translateX, r.translateY, r.sizeWidth, r.sizeHeight);
     }
@@ -183,6 +244,20 @@ int Extract(const std::string& path, const std::string& dir) {
     if (!Load(path, bytes, records)) return 1;
     if (!plat::MakeDirectories(dir)) {
         std::fprintf(stderr, "respack: cannot make the folder %s\n", dir.c_str());
+        return 1;
+    }
+    // order.list must be readable by "pack --list": one name per line, before a tab.
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string& name = records[i].name;
+        if (PlainName(name)) continue;
+        const std::string what = name.empty() ? "an empty name"
+                                              : "the name \"" + Shown(name) +
+                                                    "\" with a tab, a new line or another "
+                                                    "control character";
+        std::fprintf(stderr,
+                     "respack: record %zu of %s has %s, which order.list cannot hold "
+                     "(nothing extracted)\n",
+                     i, path.c_str(), what.c_str());
         return 1;
     }
     std::string list;
@@ -221,6 +296,11 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = args[0];
     args.erase(args.begin());
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        }
     if (cmd == "pack") return Pack(args);
     if (cmd == "list" && args.size() == 1) return List(args[0]);
     if (cmd == "extract" && args.size() == 2) return Extract(args[0], args[1]);
