@@ -1,4 +1,6 @@
 // Private waypoints, their file, the coordinate texts and the FIX page.
+#include <span>
+
 #include "cdu/fixpage.h"
 #include "cdu/keys.h"
 #include "cdufixture.h"
@@ -147,6 +149,39 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
     EXPECT_EQ(Message(), "MISSING ID");
 }
 
+// A waypoint typed on the FIX page: its entries and the position they stand for.
+struct Saved {
+    const char* id;
+    const char* lat;
+    const char* lon;
+    double latitude, longitude;
+};
+
+// Saves each waypoint through the FIX page's keys, then loads the file into an empty
+// table and finds every one at its position.
+void SaveOnTheFixPageAndLoadAgain(std::span<const Saved> saved) {
+    auto enter = [](const char* pad, int key) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(key);
+    };
+    for (const Saved& w : saved) {
+        enter(w.id, 1);
+        enter(w.lat, 2);
+        enter(w.lon, 3);
+        cdu::LineSelectHandler(5);
+        EXPECT_EQ(rt::TextOf(cdu::Cdu().ErrorPad), "WPT SAVED") << w.id;
+    }
+    cdu::ClearPrivateWayPoints();
+    EXPECT_EQ(cdu::LoadPrivateWayPoints(), static_cast<int>(saved.size()))
+        << testenv::ReadFile(cdu::kPrivateWayPointFile);
+    for (const Saved& w : saved) {
+        const auto p = cdu::FindPrivateWayPoint(w.id);
+        ASSERT_TRUE(p.has_value()) << w.id;
+        EXPECT_NEAR(p->latitude, w.latitude, 1e-6) << w.id;
+        EXPECT_NEAR(p->longitude, w.longitude, 1e-6) << w.id;
+    }
+}
+
 // The file is read as blank-separated words: a name that the FIX page saves must come back
 // as one word, and every entry written must be found again.
 TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
@@ -169,29 +204,10 @@ TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
     cdu::LineSelectHandler(5);
     EXPECT_EQ(Message(), "MISSING ID");
 
-    struct Saved {
-        const char* id;
-        const char* lat;
-        const char* lon;
-        double latitude, longitude;
-    } saved[] = {{"HOME", "N47 26 59.5", "W122 18 33", 47.449861, -122.309167},
-                 {"CC", "S1.5", "E2.25", -1.5, 2.25},
-                 {"RWY34L", "N0 30 00", "W0 0 36", 0.5, -0.01}};
-    for (const Saved& w : saved) {
-        enter(w.id, 1);
-        enter(w.lat, 2);
-        enter(w.lon, 3);
-        cdu::LineSelectHandler(5);
-        EXPECT_EQ(Message(), "WPT SAVED") << w.id;
-    }
-    cdu::ClearPrivateWayPoints();
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3) << testenv::ReadFile(cdu::kPrivateWayPointFile);
-    for (const Saved& w : saved) {
-        const auto p = cdu::FindPrivateWayPoint(w.id);
-        ASSERT_TRUE(p.has_value()) << w.id;
-        EXPECT_NEAR(p->latitude, w.latitude, 1e-6) << w.id;
-        EXPECT_NEAR(p->longitude, w.longitude, 1e-6) << w.id;
-    }
+    const Saved saved[] = {{"HOME", "N47 26 59.5", "W122 18 33", 47.449861, -122.309167},
+                           {"CC", "S1.5", "E2.25", -1.5, 2.25},
+                           {"RWY34L", "N0 30 00", "W0 0 36", 0.5, -0.01}};
+    SaveOnTheFixPageAndLoadAgain(saved);
 
     // The table takes no name that the file could not give back.
     for (const char* name : {"A B", "A\tB", "A-B", "A.B", "", "SEVENCH"})
@@ -209,29 +225,10 @@ TEST_F(Fix, EveryPositionTheFixPageSavesIsLoadedAgain) {
         cdu::SetScratchpad(pad);
         cdu::LineSelectHandler(key);
     };
-    struct Saved {
-        const char* id;
-        const char* lat;
-        const char* lon;
-        double latitude, longitude;
-    } saved[] = {{"FAR", "N95.0", "E0.0", 95.0, 0.0},
-                 {"EDGE", "S180 59 59.9", "W180 59 59.999", -180.999972, -181.0},
-                 {"POLE", "N180.0", "E180.0", 180.0, 180.0}};
-    for (const Saved& w : saved) {
-        enter(w.id, 1);
-        enter(w.lat, 2);
-        enter(w.lon, 3);
-        cdu::LineSelectHandler(5);
-        EXPECT_EQ(Message(), "WPT SAVED") << w.id;
-    }
-    cdu::ClearPrivateWayPoints();
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 3) << testenv::ReadFile(cdu::kPrivateWayPointFile);
-    for (const Saved& w : saved) {
-        const auto p = cdu::FindPrivateWayPoint(w.id);
-        ASSERT_TRUE(p.has_value()) << w.id;
-        EXPECT_NEAR(p->latitude, w.latitude, 1e-6) << w.id;
-        EXPECT_NEAR(p->longitude, w.longitude, 1e-6) << w.id;
-    }
+    const Saved saved[] = {{"FAR", "N95.0", "E0.0", 95.0, 0.0},
+                           {"EDGE", "S180 59 59.9", "W180 59 59.999", -180.999972, -181.0},
+                           {"POLE", "N180.0", "E180.0", 180.0, 180.0}};
+    SaveOnTheFixPageAndLoadAgain(saved);
     enter("N181.0", 2);
     EXPECT_EQ(Message(), "INVALID DEGS");
 }
