@@ -7,6 +7,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="${1:-$ROOT/build/release}"
 [ -x "$BIN/cdu/cdu" ] || { echo "no cdu in $BIN (run ./cockpit build)" >&2; exit 1; }
+BIN="$(cd "$BIN" && pwd)"  # the cdu runs in a folder of its own
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cp "$BIN/run/cdu/"* "$BIN/demo-world/HlxData.dat" "$BIN/demo-world/Runways.dat" "$WORK/"
