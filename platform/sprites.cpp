@@ -171,7 +171,7 @@ void DrawQuad(WindowHandle window, TextureHandle texture, const std::array<QuadC
     SDL_Rect src;
     SDL_FRect dst;
     float scaleX = 1.0f, scaleY = 1.0f;  // other than 1 after a resize, until the restart
-    SDL_RenderGetScale(window->renderer, &scaleX, &scaleY);
+    if (window->software) SDL_RenderGetScale(window->renderer, &scaleX, &scaleY);
     if (window->software && scaleX == 1.0f && scaleY == 1.0f &&
         UprightRectangle(*texture, quad, src, dst)) {
         const int w = std::max(static_cast<int>(dst.w), 1),

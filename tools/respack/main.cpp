@@ -39,25 +39,24 @@ void Usage(FILE* to) {
         to);
 }
 
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+}
+
 // A name the resource file and order.list can carry: not empty, no control character
 // (a tab or a new line would break the list's lines).
 bool PlainName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) return false;
-    }
-    return true;
+    return !name.empty() && std::none_of(name.begin(), name.end(), IsControl);
 }
 
 // The name as it can be shown on one line: control characters written as \xNN.
 std::string Shown(std::string_view name) {
     std::string out;
     for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
+        if (IsControl(c)) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
             out += hex;
         } else {
             out.push_back(c);
