@@ -1,14 +1,17 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace plat {
 
@@ -150,6 +153,91 @@ std::vector<std::string> ListDirectory(const std::string& dir, std::string_view 
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+std::string Cause(const char* what, const std::string& path, int err) {
+    return std::string(what) + " " + path + ": " + std::generic_category().message(err);
+}
+
+// Writes the content to an open file, flushes it to the disk and closes it; false,
+// with the cause, at the first step that fails. The descriptor is closed either way.
+bool WriteAndClose(int fd, const std::string& path, std::string_view content, std::string& reason) {
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = Cause("write", path, n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        reason = Cause("flush", path, errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        reason = Cause("close", path, errno);
+        return false;
+    }
+    return true;
+}
+
+// Flushes the folder's entry list, so that a rename is on the disk; best effort.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = Cause("create", path, errno);
+        return false;
+    }
+    if (WriteAndClose(fd, path, content, reason)) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+bool SafeReplaceFile(const std::string& path, std::string_view content, std::string& reason) {
+    // A name of its own beside the file: no other writer's temporary is ever reused.
+    static std::atomic<unsigned> serial{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        reason = Cause("create", temp, errno);
+        return false;
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (!WriteAndClose(fd, temp, content, reason) || !RenameFile(temp, path, reason)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string& reason) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = Cause("rename", from + " to " + to, errno);
+    return false;
 }
 
 }  // namespace plat

@@ -37,4 +37,21 @@ bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = 
 std::vector<std::string> ListDirectory(const std::string& dir, std::string_view pattern);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// Safe rewrites of a user's file. Every call checks each write, the flush to the disk
+// and the close; on failure it returns false and puts the cause into reason (for the
+// log), and leaves no partial file behind.
+
+// Writes the whole content into a file of its own (made, or emptied first): a named
+// temporary such as "ParmOut.txt". On failure the partial file is deleted.
+bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason);
+
+// Replaces the file at path with the content (or makes it): the content goes into a
+// temporary file in the same folder, which is then renamed over path, so the file is
+// at every moment either the old one or the new one. The old file's permissions are
+// kept. On any failure the temporary is deleted and the old file stays as it was.
+bool SafeReplaceFile(const std::string& path, std::string_view content, std::string& reason);
+
+// The same as RenameFile (an existing "to" is replaced at once), with the cause.
+bool RenameFile(const std::string& from, const std::string& to, std::string& reason);
+
 }  // namespace plat

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "testenv.h"
 
@@ -81,6 +85,85 @@ TEST(Files, AWorkingDirectoryThatWasRemovedCannotBeRead) {
     EXPECT_EQ(plat::CurrentDirectory(), "");
     ASSERT_TRUE(plat::SetCurrentDirectory(before));
     EXPECT_EQ(plat::CurrentDirectory(), before);
+}
+
+// What the folder holds besides the full disk's filler: a temporary left behind shows.
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& name : plat::ListDirectory(dir, "*"))
+        if (name != ".filler") names.push_back(name);
+    return names;
+}
+
+TEST(SafeReplace, ReplacesTheWholeFileAndKeepsItsPermissions) {
+    testenv::TempDir dir;
+    const std::string path = dir / "waypoints.txt";
+    testenv::WriteFile(path, "a much longer old content than the new one\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    std::string reason;
+    ASSERT_TRUE(plat::SafeReplaceFile(path, "new\n", reason)) << reason;
+    EXPECT_EQ(testenv::ReadFile(path), "new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"waypoints.txt"});
+    // A file that is not there yet is made; an empty content makes an empty file.
+    ASSERT_TRUE(plat::SafeReplaceFile(dir / "fresh.txt", "", reason)) << reason;
+    EXPECT_TRUE(plat::FileExists(dir / "fresh.txt"));
+    EXPECT_EQ(testenv::ReadFile(dir / "fresh.txt"), "");
+}
+
+TEST(SafeReplace, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    const std::string path = disk / "waypoints.txt";
+    const std::string old = "HOME 47.449861 -122.309167\n";
+    testenv::WriteFile(path, old);
+    ASSERT_TRUE(disk.Fill());
+    std::string reason;
+    EXPECT_FALSE(plat::SafeReplaceFile(path, std::string(20000, 'x'), reason));
+    EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+    EXPECT_EQ(testenv::ReadFile(path), old);
+    EXPECT_EQ(Entries(disk.path()), std::vector<std::string>{"waypoints.txt"});
+
+    // The checked write of a named temporary deletes what it could not finish.
+    reason.clear();
+    EXPECT_FALSE(plat::WriteWholeFile(disk / "ParmOut.txt", std::string(20000, 'y'), reason));
+    EXPECT_NE(reason.find("ParmOut.txt"), std::string::npos) << reason;
+    EXPECT_FALSE(plat::FileExists(disk / "ParmOut.txt"));
+
+    disk.Unfill();
+    ASSERT_TRUE(plat::WriteWholeFile(disk / "ParmOut.txt", "winx 1\n", reason)) << reason;
+    EXPECT_EQ(testenv::ReadFile(disk / "ParmOut.txt"), "winx 1\n");
+}
+
+// Where the rename or the temporary is refused: an immutable file, a folder that takes
+// no new entries.
+TEST(SafeReplace, ARefusedRenameOrTemporaryKeepsTheOldFile) {
+    testenv::TempDir dir;
+    const std::string path = dir / "a.cfg";
+    testenv::WriteFile(path, "old\n");
+    std::string reason;
+    {
+        testenv::Immutable locked(path);
+        if (!locked.ok()) GTEST_SKIP() << "no immutable files here: " << locked.why();
+        EXPECT_FALSE(plat::SafeReplaceFile(path, "new\n", reason));
+        EXPECT_NE(reason.find("rename"), std::string::npos) << reason;
+        EXPECT_EQ(testenv::ReadFile(path), "old\n");
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.cfg"});
+    }
+    {
+        testenv::Immutable locked(dir.path());
+        ASSERT_TRUE(locked.ok()) << locked.why();
+        reason.clear();
+        EXPECT_FALSE(plat::SafeReplaceFile(path, "new\n", reason));
+        EXPECT_NE(reason.find("create"), std::string::npos) << reason;
+        EXPECT_EQ(testenv::ReadFile(path), "old\n");
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.cfg"});
+    }
+    reason.clear();
+    EXPECT_FALSE(plat::RenameFile(dir / "missing", path, reason));
+    EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
 }
 
 }  // namespace

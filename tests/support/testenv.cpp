@@ -1,15 +1,21 @@
 #include "testenv.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace testenv {
@@ -172,6 +178,95 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+namespace {
+
+// Moves this thread into a mount namespace of its own, once; "" or what failed.
+std::string PrivateMounts() {
+    static const std::string failure = [] {
+        auto cause = [](const char* what) {
+            return std::string(what) + ": " + std::generic_category().message(errno);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) return cause("unshare(CLONE_NEWNS)");
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return cause("making the mounts private");
+        return std::string();
+    }();
+    return failure;
+}
+
+}  // namespace
+
+SmallDisk::SmallDisk(size_t bytes) {
+    why_ = PrivateMounts();
+    if (!why_.empty()) return;
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("none", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        why_ = "mounting a tmpfs: " + std::generic_category().message(errno);
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+}
+
+bool SmallDisk::Fill(size_t spareBytes) {
+    const std::string filler = dir_ / ".filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    static const char block[4096] = {};
+    off_t size = 0;
+    bool full = false;
+    while (!full) {
+        const ssize_t n = ::write(fd, block, sizeof block);
+        if (n > 0) size += n;
+        full = n < 0 && errno == ENOSPC;
+        if (n <= 0 && !full) break;
+    }
+    if (full && spareBytes > 0) {
+        const off_t page = 4096;
+        const off_t spare = (static_cast<off_t>(spareBytes) + page - 1) / page * page;
+        full = spare <= size && ::ftruncate(fd, size - spare) == 0;
+    }
+    ::close(fd);
+    return full;
+}
+
+void SmallDisk::Unfill() {
+    ::unlink((dir_ / ".filler").c_str());
+}
+
+namespace {
+
+// Sets or clears the immutable flag; "" or what failed.
+std::string SetImmutableFlag(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return "open " + path + ": " + std::generic_category().message(errno);
+    std::string failure;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        failure = "reading the flags: " + std::generic_category().message(errno);
+    } else {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            failure = "setting the immutable flag: " + std::generic_category().message(errno);
+    }
+    ::close(fd);
+    return failure;
+}
+
+}  // namespace
+
+Immutable::Immutable(const std::string& path) : path_(path) {
+    why_ = SetImmutableFlag(path_, true);
+    set_ = why_.empty();
+}
+
+Immutable::~Immutable() {
+    if (set_) SetImmutableFlag(path_, false);
 }
 
 }  // namespace testenv

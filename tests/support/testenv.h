@@ -80,4 +80,50 @@ std::unique_ptr<Child> StartServer(const std::string& exe, const std::vector<std
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
 
+// A small file system that fills up: a tmpfs of the given size mounted on a fresh
+// folder, in a mount namespace of this process's own (made on first use, so the mount
+// is seen by this thread and by the programs that the test starts afterwards, and by
+// nothing else on the machine). Unmounted and removed at scope end. Needs root;
+// where the machine does not allow it, ok() is false and why() says what failed (the
+// test then skips with that message).
+class SmallDisk {
+  public:
+    explicit SmallDisk(size_t bytes = 256 * 1024);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return dir_.path(); }
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+    // Takes the free space with a file named ".filler", then frees room for spareBytes
+    // again (rounded up to whole pages); false when the disk did not fill.
+    bool Fill(size_t spareBytes = 0);
+    // Frees what Fill took.
+    void Unfill();
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Marks a file or a folder immutable (as "chattr +i" does) for its scope: it can then
+// be neither changed, renamed over nor (a folder) given new entries, not even by root.
+// ok() is false, with why(), where the file system or the machine does not allow it.
+class Immutable {
+  public:
+    explicit Immutable(const std::string& path);
+    ~Immutable();
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool ok() const { return set_; }
+    const std::string& why() const { return why_; }
+
+  private:
+    std::string path_;
+    bool set_ = false;
+    std::string why_;
+};
+
 }  // namespace testenv
