@@ -272,9 +272,7 @@ void SetupKey(DisplayWindow& window, int vk) {
             ResizedBy(window, -step);
             break;
         case vk_::F3:
-            if (SaveWindowSettings(window) != 0) {
-                rt::ShowMessage(window.handle, "Error Writing Parameter File", "Info");
-            } else {
+            if (SaveWindowSettings(window) == 0) {
                 g_setup.changedSinceSave = false;
                 g_setup.saveOffered = false;
             }
@@ -291,7 +289,9 @@ int SaveWindowSettings(DisplayWindow& window) {
     p.width = window.width;
     p.height = window.height;
     if (FlipdeckNode()) p.bezel = window.bezel != 0;
-    return rt::SaveParametersFrom(window.handle, window.configName.data(), p);
+    const int result = rt::SaveParametersFrom(window.handle, window.configName.data(), p);
+    if (result != 0) rt::ShowMessage(window.handle, "Error Writing Parameter File", "Info");
+    return result;
 }
 
 void RestartProgram() {

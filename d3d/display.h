@@ -51,7 +51,8 @@ void DrawSetupScreen(const DisplayWindow& window);
 void SetupKey(DisplayWindow& window, int vk);
 
 // Copies place and size (and for the flipdeck the bezel byte) into the window's
-// configuration values and rewrites its file from them; non-zero on failure.
+// configuration values and rewrites its file from them; non-zero on failure, which the
+// setup mode of both programs reports with the "Error Writing Parameter File" box.
 int SaveWindowSettings(DisplayWindow& window);
 
 // Leaves setup mode after a size change: "Restarting" to the manager, a new copy with

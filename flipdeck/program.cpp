@@ -109,7 +109,8 @@ void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
             setup.restartNeeded = true;
             break;
         case SetupKeyResult::Save:
-            // Errors go unreported; a size change stays offered and marked for restart.
+            // A failure is reported by the save; a size change stays offered and marked
+            // for restart.
             if (d3d::SaveWindowSettings(window) != 0) break;
             setup.changedSinceSave = false;
             break;

@@ -227,10 +227,14 @@ int ReadParameters(plat::WindowHandle owner, const char* kw, const char* value) 
         p.winx = ToInt(value);
     } else if (Is(kw, "winy")) {
         p.winy = ToInt(value);
-    } else if (Is(kw, "width")) {
-        p.width = ToInt(value);
-    } else if (Is(kw, "height")) {
-        p.height = ToInt(value);
+    } else if (Is(kw, "width") || Is(kw, "height")) {
+        // A window of no pixels, or larger than any display, cannot be made.
+        const int v = ToInt(value);
+        if (v < 1 || v > kMaxWindowSize)
+            Box(owner, Format("Invalid value for \"%s\": %s. Ignored", kw, value),
+                "Parameter Error");
+        else
+            (Is(kw, "width") ? p.width : p.height) = v;
     } else if (Is(kw, "lat") || Is(kw, "long")) {
         bool isLat = Is(kw, "lat");
         double v = ToReal(value);
@@ -404,10 +408,6 @@ std::string OwnedLine(const Parameters& p, const std::string& kw, bool& owned) {
     return std::string();
 }
 
-void WriteFile(FILE* f, const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), f);
-}
-
 }  // namespace
 
 int SaveParameters(plat::WindowHandle owner, const char* name) {
@@ -426,9 +426,9 @@ int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Paramet
     const std::string outPath = haveDir ? plat::JoinPath(dir, "ParmOut.txt") : "ParmOut.txt";
     const bool existedInDir =
         haveDir && plat::FileExists(plat::JoinPath(dir, std::string(name) + ".cfg"));
-    FILE* out = std::fopen(outPath.c_str(), "w");
-    if (out == nullptr) return -1;
 
+    // The new file is made in memory first: nothing is written unless all of it can be.
+    std::string out;
     bool wroteX = false, wroteY = false, wroteW = false, wroteH = false, wroteBezel = false;
     WordReader reader(text);
     std::string word, value;
@@ -440,7 +440,7 @@ int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Paramet
             size_t start = rest.find_first_not_of(" \t");
             rest = start == std::string::npos ? std::string() : rest.substr(start);
             if (rest.size() > 98) rest.resize(98);
-            WriteFile(out, "// " + rest + "\n");
+            out += "// " + rest + "\n";
             continue;
         }
         if (kw == "plansdir" || kw == "mapsdir") {
@@ -453,25 +453,24 @@ int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Paramet
                     "Error");
                 continue;
             }
-            WriteFile(out, Format(plans ? "plansdir \"%s\"\n" : "mapsdir \"%s\"\n",
-                                  plans ? p.plansDir.data() : p.mapsDir.data()));
+            out += Format(plans ? "plansdir \"%s\"\n" : "mapsdir \"%s\"\n",
+                          plans ? p.plansDir.data() : p.mapsDir.data());
             continue;
         }
         if (kw == "defaultprofile") {
             // A quoted name may hold blanks: keep the whole line.
-            WriteFile(out, kw + reader.RestOfLine() + "\n");
+            out += kw + reader.RestOfLine() + "\n";
             continue;
         }
         bool owned = false;
         std::string line = kw == "debug" ? std::string() : OwnedLine(p, kw, owned);
         if (kw == "debug" || owned) {
             if (!reader.WordOnLine(value)) {
-                std::fclose(out);
                 Box(owner, Format("Skip Parameter() - Unable to save parameter file: %s", name),
                     "Error");
                 plat::ExitProcess(222);
             }
-            WriteFile(out, line);
+            out += line;
             wroteX |= kw == "winx";
             wroteY |= kw == "winy";
             wroteW |= kw == "width";
@@ -483,22 +482,29 @@ int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Paramet
             Box(owner,
                 Format("Unable to identify parameter in old configuration file: %s", kw.c_str()),
                 "Error");
-            std::fclose(out);
             return -1;
         }
-        WriteFile(out, kw + " " + value + "\n");
+        out += kw + " " + value + "\n";
     }
 
-    if (!wroteX) WriteFile(out, Format("winx %d\n", p.winx));
-    if (!wroteY) WriteFile(out, Format("winy %d\n", p.winy));
-    if (!wroteW) WriteFile(out, Format("width %d\n", p.width));
-    if (!wroteH) WriteFile(out, Format("height %d\n", p.height));
-    if (!wroteBezel) WriteFile(out, p.bezel ? "bezel yes\n" : "bezel no\n");
+    if (!wroteX) out += Format("winx %d\n", p.winx);
+    if (!wroteY) out += Format("winy %d\n", p.winy);
+    if (!wroteW) out += Format("width %d\n", p.width);
+    if (!wroteH) out += Format("height %d\n", p.height);
+    if (!wroteBezel) out += p.bezel ? "bezel yes\n" : "bezel no\n";
     for (const auto& entry : kTopics)
         if (entry.writeName != nullptr && DebugOn(entry.topic))
-            WriteFile(out, Format("debug %s\n", entry.writeName));
-    std::fclose(out);
-    RenameConfigFile(outPath, name);
+            out += Format("debug %s\n", entry.writeName);
+
+    // Every write and the close are checked; a file that could not be finished is
+    // deleted and the configuration stays as it was.
+    std::string reason;
+    if (!plat::WriteWholeFile(outPath, out, reason)) {
+        SimLog(
+            Format("SaveParameters() - Unable to write the parameter file: %s\n", reason.c_str()));
+        return -1;
+    }
+    if (!RenameConfigFile(outPath, name)) return -1;
     if (!existedInDir)
         Box(owner,
             "The updated configuration file has been created\nin your Configurations directory.",
@@ -506,7 +512,7 @@ int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Paramet
     return 0;
 }
 
-void RenameConfigFile(const std::string& newPath, const char* name) {
+bool RenameConfigFile(const std::string& newPath, const char* name) {
     const std::string dir = ConfigDirectory();
     const bool haveDir = plat::DirectoryExists(dir);
     const size_t len = std::strlen(name);
@@ -517,14 +523,28 @@ void RenameConfigFile(const std::string& newPath, const char* name) {
                            "this error\n",
                            place),
                     "Error");
-        return;
+        plat::DeleteFile(newPath);
+        return false;
     }
     const std::string base = haveDir ? plat::JoinPath(dir, name) : std::string(name);
     const std::string target = base + ".cfg";
     const std::string backup = base + "-backup.cfg";
-    plat::DeleteFile(backup);
-    plat::RenameFile(target, backup);
-    plat::RenameFile(newPath, target);
+    // The new file takes the target's place in one step, so there is a configuration
+    // file at every moment; the old content, held in memory, then becomes the backup.
+    // A failure before the rename changes nothing.
+    std::string old;
+    const bool hadTarget = plat::FileExists(target);
+    std::string reason = "reading " + target;
+    if ((hadTarget && !plat::ReadWholeFile(target, old, kMaxConfigBytes)) ||
+        !plat::RenameFile(newPath, target, reason)) {
+        SimLog(Format("RenameConfigFile() - Unable to rename config file: %s\n", reason.c_str()));
+        plat::DeleteFile(newPath);
+        return false;
+    }
+    if (hadTarget && !plat::SafeReplaceFile(backup, old, reason))
+        SimLog(Format("RenameConfigFile() - Saved, but the backup was not kept: %s\n",
+                      reason.c_str()));
+    return true;
 }
 
 }  // namespace rt

@@ -39,6 +39,8 @@ enum class FlapColour : int { White = 1, Yellow = 2 };
 constexpr int kDefaultMinRunway = 7000;
 // "navaddcount" is kept within 0 .. this: room for so many added navaids.
 constexpr int kMaxNavAddCount = 10000;
+// "width" and "height" are taken from 1 to this many pixels: more than any display has.
+constexpr int kMaxWindowSize = 16384;
 
 // Settings read from the configuration file; programs set their own defaults for
 // the window before the reader runs.
@@ -88,11 +90,14 @@ int ReadCduParameters(plat::WindowHandle owner, const char* keyword, const char*
 int ReadChartParameters(plat::WindowHandle owner, const char* keyword, const char* value);
 int ReadFlipdeckParameters(plat::WindowHandle owner, const char* keyword, const char* value);
 
-// Rewrites the configuration file with the current values; 0, or -1 on failure.
+// Rewrites the configuration file with the current values; 0, or -1 on failure (the
+// cause in the log; the configuration file and its backup then stay as they were).
 int SaveParameters(plat::WindowHandle owner, const char* name);
 // The same with the values of one window of a program that reads a file per window
 // (the debug topics stay the program's).
 int SaveParametersFrom(plat::WindowHandle owner, const char* name, const Parameters& values);
-void RenameConfigFile(const std::string& newPath, const char* name);
+// Makes the new file the configuration file and its old content the backup; false,
+// with the new file deleted and the configuration as it was, when it cannot.
+bool RenameConfigFile(const std::string& newPath, const char* name);
 
 }  // namespace rt

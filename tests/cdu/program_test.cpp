@@ -11,6 +11,7 @@
 
 #include "d3d/resfile.h"
 #include "platform/files.h"
+#include "platform/images.h"
 #include "testenv.h"
 
 namespace {
@@ -315,6 +316,50 @@ TEST_F(CduProgram, ArtworkFaultsEndTheStartWithTheirCodes) {
         }
         EXPECT_NE(log.find("ExitCode: " + std::to_string(c.code) + "\n"), std::string::npos);
     }
+}
+
+// The configuration folder on a full disk: the setup mode's F3 reports the failure and
+// changes neither the file nor its backup, and leaves no "ParmOut.txt".
+TEST_F(CduProgram, SetupSaveOnAFullDiskIsReportedAndChangesNothing) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    ASSERT_TRUE(plat::MakeDirectories(disk / "OrbenaConfigs"));
+    const std::string cfg = disk / "OrbenaConfigs/HlxVIRIveru.cfg";
+    const std::string backup = disk / "OrbenaConfigs/HlxVIRIveru-backup.cfg";
+    const std::string old = "ip 127.0.0.1\nmask 255.0.0.0\nwinx 10\n";
+    testenv::WriteFile(cfg, old);
+    testenv::WriteFile(backup, "winx 5\n");
+    ASSERT_TRUE(disk.Fill());
+    Script({"key 113", "key 39", "key 114", "key 113"});  // F2, right, F3, F2
+    testenv::Env env = Env("7");
+    env.vars.push_back({"COCKPIT_ROOT", disk.path()});
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), env, 30000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.err.find("MessageBox [Info] Error Writing Parameter File"), std::string::npos)
+        << r.err;
+    EXPECT_NE(testenv::ReadFile(work_ / "HlxCDUR.log").find("No space left on device"),
+              std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(cfg), old);
+    EXPECT_EQ(testenv::ReadFile(backup), "winx 5\n");
+    EXPECT_FALSE(plat::FileExists(disk / "OrbenaConfigs/ParmOut.txt"));
+}
+
+// A window height of no pixels is refused with a message; the cdu opens at its default
+// size instead of ending before its window.
+TEST_F(CduProgram, AnImpossibleWindowSizeIsRefusedAndTheDefaultKept) {
+    Config("height 0\n");
+    testenv::WriteFile(work_ / "input.txt", "");
+    testenv::Env env = Env("3");
+    env.vars.push_back({"COCKPIT_SHOT", work_.path()});
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), env, 30000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.err.find("MessageBox [Parameter Error] Invalid value for \"height\": 0. Ignored"),
+              std::string::npos)
+        << r.err;
+    plat::Image shot;
+    ASSERT_TRUE(plat::LoadImageFile(work_ / "HlxCDUR.png", shot)) << r.err;
+    EXPECT_EQ(shot.width, W);
+    EXPECT_EQ(shot.height, H);
 }
 
 }  // namespace

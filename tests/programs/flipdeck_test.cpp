@@ -124,6 +124,54 @@ TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
     EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
 }
 
+// The configuration folder on a full disk: F3 reports the failure and changes neither
+// the file nor its backup, and leaves no "ParmOut.txt".
+TEST_F(Flipdeck, SetupSaveOnAFullDiskIsReportedAndChangesNothing) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    testenv::TempDir a;
+    Prepare(a);
+    ASSERT_TRUE(plat::MakeDirectories(disk / "OrbenaConfigs"));
+    const std::string cfg = disk / "OrbenaConfigs/hlxsplitflap1.cfg";
+    const std::string backup = disk / "OrbenaConfigs/hlxsplitflap1-backup.cfg";
+    testenv::WriteFile(cfg, "winx 10\nwiny 15\n");
+    testenv::WriteFile(backup, "winx 5\n");
+    ASSERT_TRUE(disk.Fill());
+    // F2, a move to the right, F3, F2.
+    testenv::WriteFile(a / "input.txt", "3000 key 113\n3100 key 39\n3300 key 114\n3500 key 113\n");
+    testenv::Env env = Env("5");
+    env.vars.push_back({"COCKPIT_ROOT", disk.path()});
+    env.vars.push_back({"COCKPIT_INPUT", a / "input.txt"});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.err.find("MessageBox [Info] Error Writing Parameter File"), std::string::npos)
+        << r.err;
+    EXPECT_NE(Log(a).find("Unable to write the parameter file"), std::string::npos) << Log(a);
+    EXPECT_EQ(testenv::ReadFile(cfg), "winx 10\nwiny 15\n");
+    EXPECT_EQ(testenv::ReadFile(backup), "winx 5\n");
+    EXPECT_FALSE(plat::FileExists(disk / "OrbenaConfigs/ParmOut.txt"));
+}
+
+// A window size of no pixels or beyond any display is refused with a message, and the
+// window opens at its default size.
+TEST_F(Flipdeck, AnImpossibleWindowSizeIsRefusedAndTheDefaultKept) {
+    testenv::TempDir a;
+    Prepare(a);
+    testenv::WriteFile(a / "hlxsplitflap1.cfg", "width 0\nheight 100000\n");
+    testenv::Env env = Env("2");
+    env.vars.push_back({"COCKPIT_SHOT", a.path()});
+    const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    for (const char* box : {"MessageBox [Parameter Error] Invalid value for \"width\": 0. Ignored",
+                            "MessageBox [Parameter Error] Invalid value for \"height\": 100000. "
+                            "Ignored"})
+        EXPECT_NE(r.err.find(box), std::string::npos) << r.err;
+    plat::Image shot;
+    ASSERT_TRUE(plat::LoadImageFile(a / "Flipdeck.png", shot)) << r.err;
+    EXPECT_EQ(shot.width, 1000);
+    EXPECT_EQ(shot.height, 800);
+}
+
 // The text lines of the last frame of the window class in the trace.
 std::vector<std::string> LastFrameTexts(const std::string& trace, const std::string& windowClass) {
     std::vector<std::string> frame, last;

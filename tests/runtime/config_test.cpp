@@ -251,8 +251,113 @@ TEST_F(Config, SaveStopsOnAnUnreadableSetting) {
     rt::SaveParameters(nullptr, "HlxVIRIveru");
     EXPECT_TRUE(Boxed("Error", "Unable to identify parameter in old configuration file: lat"));
     EXPECT_EQ(testenv::ReadFile(dir_ / "HlxVIRIveru.cfg"), "customsize 1.1\nlat\n");
+    EXPECT_FALSE(plat::FileExists(dir_ / "ParmOut.txt")) << "no unfinished file is left";
     rt::SaveParameters(nullptr, "Missing");
     EXPECT_TRUE(Boxed("Error", "Unable to open config file: \"Missing\" for updating."));
+}
+
+// A window of no pixels, or larger than any display, is refused like any bad value.
+TEST_F(Config, WindowSizesOutsideOneTo16384AreRefused) {
+    struct Case {
+        const char* line;
+        bool taken;
+    } cases[] = {{"width 0", false},    {"width -5", false},    {"width 100000", false},
+                 {"width wide", false}, {"height 0", false},    {"height 16385", false},
+                 {"width 1", true},     {"height 16384", true}, {"width 640", true}};
+    for (const auto& c : cases) {
+        boxes_.clear();
+        rt::Params() = rt::Parameters{};
+        rt::Params().width = 790;
+        rt::Params().height = 1150;
+        ASSERT_EQ(Read(std::string(c.line) + "\n"), 0) << c.line;
+        const std::string kw = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        const std::string value = std::string(c.line).substr(kw.size() + 1);
+        const int got = kw == "width" ? rt::Params().width : rt::Params().height;
+        if (c.taken) {
+            EXPECT_TRUE(boxes_.empty()) << c.line;
+            EXPECT_EQ(got, std::stoi(value)) << c.line;
+        } else {
+            EXPECT_TRUE(Boxed("Parameter Error",
+                              "Invalid value for \"" + kw + "\": " + value + ". Ignored"))
+                << c.line;
+            EXPECT_EQ(got, kw == "width" ? 790 : 1150) << "the default stays: " << c.line;
+        }
+    }
+}
+
+// The configuration directory on a file system that is full: the save is reported as
+// failed, the file and its backup stay as they were, and no "ParmOut.txt" is left.
+TEST_F(Config, AFullDiskChangesNeitherTheFileNorItsBackup) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    ::setenv("COCKPIT_ROOT", disk.path().c_str(), 1);
+    ASSERT_TRUE(plat::MakeDirectories(disk / "OrbenaConfigs"));
+    const std::string cfg = disk / "OrbenaConfigs/HlxVIRIveru.cfg";
+    const std::string backup = disk / "OrbenaConfigs/HlxVIRIveru-backup.cfg";
+    const std::string old = "// my settings\nwinx 1\nwiny 2\nwidth 300\nheight 400\nbezel no\n";
+    testenv::WriteFile(cfg, old);
+    testenv::WriteFile(backup, "winx 0\n");
+    ASSERT_EQ(rt::ReadConfiguration(nullptr, "HlxVIRIveru", false), 0);
+    rt::Params().winx = 50;
+    ASSERT_TRUE(disk.Fill());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(rt::SaveParameters(nullptr, "HlxVIRIveru"), -1) << attempt;
+        EXPECT_EQ(testenv::ReadFile(cfg), old) << attempt;
+        EXPECT_EQ(testenv::ReadFile(backup), "winx 0\n") << attempt;
+        EXPECT_FALSE(plat::FileExists(disk / "OrbenaConfigs/ParmOut.txt")) << attempt;
+    }
+    EXPECT_NE(Log().find("SaveParameters() - Unable to write the parameter file: write "),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("No space left on device"), std::string::npos);
+
+    // With room again the same save goes through and keeps the old file as the backup.
+    disk.Unfill();
+    EXPECT_EQ(rt::SaveParameters(nullptr, "HlxVIRIveru"), 0);
+    EXPECT_EQ(testenv::ReadFile(cfg),
+              "// my settings\nwinx 50\nwiny 2\nwidth 300\nheight 400\nbezel no\n");
+    EXPECT_EQ(testenv::ReadFile(backup), old);
+}
+
+// A configuration file that cannot be renamed over (immutable) or a folder that takes no
+// new file: the save is reported as failed and leaves no "ParmOut.txt".
+TEST_F(Config, ARefusedRenameIsReportedAndLeavesNoParmOut) {
+    ASSERT_TRUE(plat::MakeDirectories(dir_ / "OrbenaConfigs"));
+    const std::string cfg = dir_ / "OrbenaConfigs/HlxVIRIveru.cfg";
+    const std::string backup = dir_ / "OrbenaConfigs/HlxVIRIveru-backup.cfg";
+    testenv::WriteFile(cfg, "winx 1\n");
+    testenv::WriteFile(backup, "winx 0\n");
+    ASSERT_EQ(rt::ReadConfiguration(nullptr, "HlxVIRIveru", false), 0);
+    rt::Params().winx = 7;
+    {
+        testenv::Immutable locked(cfg);
+        if (!locked.ok()) GTEST_SKIP() << "no immutable files here: " << locked.why();
+        EXPECT_EQ(rt::SaveParameters(nullptr, "HlxVIRIveru"), -1);
+        EXPECT_FALSE(plat::FileExists(dir_ / "OrbenaConfigs/ParmOut.txt"));
+        EXPECT_NE(Log().find("RenameConfigFile() - Unable to rename config file: rename "),
+                  std::string::npos)
+            << Log();
+    }
+    {
+        testenv::Immutable locked(dir_ / "OrbenaConfigs");
+        ASSERT_TRUE(locked.ok()) << locked.why();
+        EXPECT_EQ(rt::SaveParameters(nullptr, "HlxVIRIveru"), -1);
+        EXPECT_FALSE(plat::FileExists(dir_ / "OrbenaConfigs/ParmOut.txt"));
+    }
+    EXPECT_EQ(testenv::ReadFile(cfg), "winx 1\n");
+    EXPECT_EQ(testenv::ReadFile(backup), "winx 0\n");
+
+    // A backup that cannot be replaced does not stop the save; the log says so.
+    {
+        testenv::Immutable locked(backup);
+        ASSERT_TRUE(locked.ok()) << locked.why();
+        EXPECT_EQ(rt::SaveParameters(nullptr, "HlxVIRIveru"), 0);
+    }
+    EXPECT_EQ(testenv::ReadFile(cfg).rfind("winx 7\n", 0), 0u);
+    EXPECT_EQ(testenv::ReadFile(backup), "winx 0\n");
+    EXPECT_NE(Log().find("RenameConfigFile() - Saved, but the backup was not kept: "),
+              std::string::npos);
+    EXPECT_EQ(plat::ListDirectory(dir_ / "OrbenaConfigs", "*").size(), 2u);
 }
 
 }  // namespace
