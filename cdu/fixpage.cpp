@@ -83,7 +83,7 @@ void FixLineSelect(int key) {
     switch (key) {
         case 1:
             if (pad == "DELETE") return DeleteEntered();
-            // The file keeps a name as one word: letters and digits only.
+            // The file keeps a name as one word: no blank, no control character.
             if (!IsPrivateName(pad)) return WriteErrorPad("INVALID ENTRY");
             rt::CopyText(g_fix.id, pad);
             ClearScratchpad();

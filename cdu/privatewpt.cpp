@@ -1,14 +1,15 @@
 #include "cdu/privatewpt.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
+#include <optional>
+#include <utility>
 
 #include "cdu/fixpage.h"
+#include "platform/files.h"
 #include "runtime/fixedtext.h"
 #include "runtime/simlog.h"
 
@@ -18,55 +19,63 @@ namespace {
 std::array<PrivateWayPoint, kMaxPrivateWayPoints> g_table{};
 int g_count = 0;
 
-// A line of the file longer than this holds no entry.
-constexpr size_t kLineBytes = 256;
+bool g_keepOld = false;  // the file held something that the load skipped
 
-enum class LineRead { Line, TooLong, End };
+// A word of the file: its text (cut at kWordBytes; longer words hold no entry), the line
+// on which it starts, and whether it is the first word of that line.
+constexpr size_t kWordBytes = 64;
+struct Word {
+    std::string text;
+    int line = 0;
+    bool firstOnLine = false;
+    bool cut = false;
+};
 
-// The next line without its line break, within the buffer; a longer line is passed over
-// to its end and reported as too long.
-LineRead NextLine(std::istream& in, std::array<char, kLineBytes>& buffer, std::string_view& text) {
-    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::streamsize got = in.gcount();
-    if (in.bad() || (in.fail() && got == 0)) return LineRead::End;
-    if (in.fail()) {  // the buffer filled before the line ended
-        in.clear();
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        return LineRead::TooLong;
+// Splits the file into words at blanks, tabs and line breaks, as scanf's "%s" does.
+class WordStream {
+  public:
+    explicit WordStream(std::istream& in) : in_(in) {}
+    bool Next(Word& word) {
+        int c = in_.get();
+        for (; c != EOF && IsSpace(c); c = in_.get()) Passed(c);
+        if (c == EOF) return false;
+        word = Word{std::string(), line_, atLineStart_, false};
+        atLineStart_ = false;
+        for (; c != EOF && !IsSpace(c); c = in_.get()) {
+            if (word.text.size() < kWordBytes)
+                word.text.push_back(static_cast<char>(c));
+            else
+                word.cut = true;
+        }
+        if (c != EOF) Passed(c);
+        return true;
     }
-    // got counts the line break too, unless the file ended the line.
-    const size_t length = static_cast<size_t>(got) - (in.eof() ? 0 : 1);
-    text = std::string_view(buffer.data(), std::min(length, buffer.size()));
-    return LineRead::Line;
-}
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Splits a line into its blank-separated words; returns their number (the words beyond
-// the array are counted, not kept).
-template <size_t N>
-int SplitWords(std::string_view text, std::array<std::string_view, N>& words) {
-    int n = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        if (i == text.size()) break;
-        const size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) ++i;
-        if (static_cast<size_t>(n) < N) words[n] = text.substr(start, i - start);
-        ++n;
+  private:
+    static bool IsSpace(int c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
-    return n;
-}
+    void Passed(int c) {
+        if (c != '\n') return;
+        ++line_;
+        atLineStart_ = true;
+    }
+    std::istream& in_;
+    int line_ = 1;
+    bool atLineStart_ = true;
+};
 
-bool ReadNumber(std::string_view text, double& out) {
-    if (text.empty()) return false;
-    const std::string word(text);
+// A word that is a number as a whole ("nan" and "inf" are numbers here, not positions).
+bool ReadNumber(const Word& word, double& out) {
+    if (word.text.empty() || word.cut) return false;
     char* end = nullptr;
-    out = std::strtod(word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite(out);
+    out = std::strtod(word.text.c_str(), &end);
+    return end == word.text.c_str() + word.text.size();
+}
+
+bool IsPosition(double latitude, double longitude) {
+    return std::isfinite(latitude) && std::isfinite(longitude) &&
+           std::fabs(latitude) <= kCoordinateLimit && std::fabs(longitude) <= kCoordinateLimit;
 }
 
 std::string Upper(std::string_view text) {
@@ -86,57 +95,136 @@ bool AllDigitsOrPoint(std::string_view text) {
 }
 }  // namespace
 
+// The file is a stream of words, three to an entry: name, latitude, longitude, with any
+// blanks and line breaks between them ("A 1 2 B 3 4" on one line, or one entry spread
+// over three lines). An entry whose words are numbers where they should be, but which
+// cannot be used (a name that is too long or holds a control character, a latitude or
+// longitude that is not a number or lies off the earth), is skipped and reading goes on
+// with the next word. When a latitude or longitude is not a number at all, the words
+// are out of step: reading starts again at that word when it begins a line (it is most
+// likely the name of the next entry, after an entry that lacks a number), else at the
+// next word that begins a line. So an entry with a missing, extra or broken word costs
+// at most the rest of its line, not the entries of the lines after it (unless a name
+// there is itself a number, which then reads as the missing one). Every skipped entry
+// is logged with the line on which it starts.
 int LoadPrivateWayPoints(const std::string& path) {
     g_count = 0;
+    g_keepOld = false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
-    std::array<char, kLineBytes> buffer{};
-    std::string_view text;
-    for (int line = 1; line < std::numeric_limits<int>::max(); ++line) {
-        const LineRead read = NextLine(in, buffer, text);
-        if (read == LineRead::End) break;
-        std::array<std::string_view, 3> words{};
-        const int n = read == LineRead::Line ? SplitWords(text, words) : 0;
-        if (read == LineRead::Line && n == 0) continue;  // an empty line
+    WordStream words(in);
+    std::optional<Word> next;  // a word read ahead, where reading starts again
+    auto take = [&](Word& w) {
+        if (!next) return words.Next(w);
+        w = std::move(*next);
+        next.reset();
+        return true;
+    };
+    auto restartAt = [&](Word bad) {
+        while (!bad.firstOnLine)
+            if (!words.Next(bad)) return;
+        next = std::move(bad);
+    };
+    enum class Got { Number, End, Other };
+    auto number = [&](Word& w, double& value) {
+        if (!take(w)) return Got::End;
+        return ReadNumber(w, value) ? Got::Number : Got::Other;
+    };
+    Word name, lat, lon;
+    while (take(name)) {
         double la = 0, lo = 0;
-        if (n != 3 || !ReadNumber(words[1], la) || !ReadNumber(words[2], lo)) {
-            rt::SimLogF("LoadPrivateWayPoints() - Line %d unreadable, skipped\n", line);
+        Got got = number(lat, la);
+        const Word* bad = &lat;
+        if (got == Got::Number) {
+            got = number(lon, lo);
+            bad = &lon;
+        }
+        if (got != Got::Number) {
+            rt::SimLogF("LoadPrivateWayPoints() - Line %d unreadable, skipped\n", name.line);
+            g_keepOld = true;
+            if (got == Got::End) break;
+            restartAt(*bad);
             continue;
         }
         if (g_count == kMaxPrivateWayPoints) {
             rt::SimLogF("LoadPrivateWayPoints() - More than %d entries, the rest is ignored\n",
                         kMaxPrivateWayPoints);
+            g_keepOld = true;
             break;
         }
-        const std::string name(words[0]);
-        if (name.size() > static_cast<size_t>(kPrivateNameChars) ||
-            std::fabs(la) > kCoordinateLimit || std::fabs(lo) > kCoordinateLimit) {
-            rt::SimLogF("LoadPrivateWayPoints() - Line %d (%.20s) left out\n", line, name.c_str());
+        const std::string upper = Upper(name.text);
+        if (name.cut || !IsPrivateName(upper) || !IsPosition(la, lo)) {
+            rt::SimLogF("LoadPrivateWayPoints() - Line %d (%.20s) left out\n", name.line,
+                        name.text.c_str());
+            g_keepOld = true;
             continue;
         }
         PrivateWayPoint& w = g_table[g_count++];
         w.latitude = la;
         w.longitude = lo;
-        rt::CopyText(w.name, Upper(name));
+        rt::CopyText(w.name, upper);
     }
     return g_count;
 }
 
+namespace {
+// "PrivateWayPoints.txt" -> "PrivateWayPoints-old.txt", then "-old2", "-old3", ...: the
+// first name that is free, so that an earlier kept file is never replaced.
+std::string KeptFileName(const std::string& path) {
+    const bool txt = path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
+    const std::string stem = txt ? path.substr(0, path.size() - 4) : path;
+    for (int n = 1; n < 100; ++n) {
+        const std::string name =
+            stem + "-old" + (n == 1 ? std::string() : std::to_string(n)) + (txt ? ".txt" : "");
+        if (!plat::FileExists(name) && !plat::DirectoryExists(name)) return name;
+    }
+    return std::string();
+}
+
+// Before the first rewrite of a file from which the load skipped something, the file
+// is kept as it is beside it: what the pilot wrote is never lost.
+bool KeepOldFile(const std::string& path) {
+    if (!g_keepOld || !plat::FileExists(path)) {
+        g_keepOld = false;
+        return true;
+    }
+    std::string old, reason;
+    const std::string kept = KeptFileName(path);
+    if (kept.empty()) {
+        reason = "no free name beside it";
+    } else if (!plat::ReadWholeFile(path, old)) {
+        reason = "it cannot be read";
+    } else if (plat::SafeReplaceFile(kept, old, reason)) {
+        rt::SimLogF(
+            "SavePrivateWayPoints() - %s held entries that could not be read; it is "
+            "kept as %s\n",
+            path.c_str(), kept.c_str());
+        g_keepOld = false;
+        return true;
+    }
+    rt::SimLogF("SavePrivateWayPoints() - Unable to keep %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+}
+}  // namespace
+
 bool SavePrivateWayPoints(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) return false;
-    bool ok = true;
+    if (!KeepOldFile(path)) return false;
+    std::string text;
     for (int i = 0; i < g_count; ++i)
-        ok = std::fprintf(f, "%s %lf %lf\n", g_table[i].name.data(), g_table[i].latitude,
-                          g_table[i].longitude) > 0 &&
-             ok;
-    return std::fclose(f) == 0 && ok;
+        text += rt::Format("%s %lf %lf\n", g_table[i].name.data(), g_table[i].latitude,
+                           g_table[i].longitude);
+    std::string reason;
+    if (plat::SafeReplaceFile(path, text, reason)) return true;
+    rt::SimLogF("SavePrivateWayPoints() - %s\n", reason.c_str());
+    return false;
 }
 
 bool IsPrivateName(std::string_view name) {
     if (name.empty() || name.size() > static_cast<size_t>(kPrivateNameChars)) return false;
-    for (char c : name)
-        if (!IsDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 0x7F) return false;  // a blank or a control character
+    }
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Private waypoints: up to 100 named positions that the pilot defines on the FIX page,
-// kept in "PrivateWayPoints.txt" (one "name latitude longitude" entry a line), and the
-// coordinate texts of the CDU pages.
+// kept in "PrivateWayPoints.txt" (blank-separated "name latitude longitude" entries,
+// written one a line), and the coordinate texts of the CDU pages.
 #pragma once
 
 #include <array>
@@ -27,15 +27,19 @@ struct PrivatePosition {
     double latitude = 0.0, longitude = 0.0;
 };
 
-// Reads the file (the working directory's unless a path is given) line by line; a missing
-// file leaves the table empty. A line that holds no name, latitude and longitude, or an
-// entry that cannot be used, is logged with its line number and skipped, and reading goes
-// on; the number loaded is returned.
+// Reads the file (the working directory's unless a path is given) as blank-separated
+// entries of name, latitude and longitude; a missing file leaves the table empty. An
+// entry that cannot be read or used is logged with its line number and skipped, and
+// reading goes on; the number loaded is returned.
 int LoadPrivateWayPoints(const std::string& path = kPrivateWayPointFile);
-// Rewrites the whole file; false when it cannot be written.
+// Rewrites the whole file through a temporary beside it, so a failed save leaves the
+// old file whole; false when it cannot be written. The first save after a load that
+// skipped something first keeps the old file as "<name>-old.txt" (or "-old2", "-old3",
+// ... when that name is taken).
 bool SavePrivateWayPoints(const std::string& path = kPrivateWayPointFile);
 
-// 1 to 6 characters, each A-Z or 0-9: a name that the file gives back as one word.
+// 1 to 6 characters, none a blank or a control character: a name that the file gives
+// back as one word.
 bool IsPrivateName(std::string_view name);
 
 enum class AddResult { Added, Replaced, Full, BadName };

@@ -1,5 +1,8 @@
 // Private waypoints, their file, the coordinate texts and the FIX page.
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cdu/fixpage.h"
 #include "cdu/keys.h"
@@ -48,48 +51,88 @@ TEST(CoordinateText, HemisphereDegreesAndMinutes) {
     EXPECT_EQ(cdu::CoordinateText(0, false), "E0f0.00");
 }
 
-// One entry a line. A line that holds no name, latitude and longitude is reported and
-// skipped; the lines after it still load.
+// The names in the table, in order.
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < cdu::PrivateWayPointCount(); ++i)
+        names.emplace_back(rt::TextOf(cdu::GetPrivateWayPoint(i)->name));
+    return names;
+}
+
+// The loader's lines of the log after the offset.
+std::vector<std::string> LoaderLines(const std::string& log, size_t from) {
+    std::vector<std::string> lines;
+    const std::string mark = "LoadPrivateWayPoints() - ";
+    for (size_t at = log.find(mark, from); at != std::string::npos; at = log.find(mark, at)) {
+        at += mark.size();
+        lines.push_back(log.substr(at, log.find('\n', at) - at));
+    }
+    return lines;
+}
+
+// The file is blank-separated entries of name, latitude and longitude, laid out in any
+// way. An entry that cannot be read or used is logged with the line where it starts and
+// skipped; the entries after it still load.
 TEST_F(Fix, FileOfAnyContentLoadsWhatIsValid) {
-    testenv::WriteFile(cdu::kPrivateWayPointFile,
-                       "home 47.5 -122.25\n  CABIN\t 46.1   -121.2  \r\nTOOLONG 1 2\n\nFAR 95 0\n"
-                       "OUT 181.000001 0\nWEST 0 -182\nLAKE 45 x\nSPLIT\n45 7\nEXTRA 1 2 3\n"
-                       "LOST 1 1");
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 4);
-    EXPECT_EQ(cdu::GetPrivateWayPoint(0)->name.data(), std::string("HOME"));
-    ASSERT_TRUE(cdu::FindPrivateWayPoint("CABIN").has_value());
-    EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("CABIN")->longitude, -121.2);
-    EXPECT_FALSE(cdu::FindPrivateWayPoint("home").has_value()) << "names are kept upper case";
-    EXPECT_EQ(cdu::PrivateWayPointIndex("FAR"), 2) << "latitudes go to 180 as on the FIX page";
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LOST"), 3) << "bad lines do not hide the later ones";
-    for (const char* gone : {"TOOLONG", "OUT", "WEST", "LAKE", "SPLIT", "EXTRA"})
-        EXPECT_EQ(cdu::PrivateWayPointIndex(gone), -1) << gone;
-    const std::string log = Log();
-    EXPECT_NE(log.find("Line 3 (TOOLONG) left out"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Line 4 "), std::string::npos) << "an empty line is no entry";
-    EXPECT_NE(log.find("Line 6 (OUT) left out"), std::string::npos);
-    EXPECT_NE(log.find("Line 7 (WEST) left out"), std::string::npos);
-    for (int line : {8, 9, 10, 11})
-        EXPECT_NE(
-            log.find(rt::Format("LoadPrivateWayPoints() - Line %d unreadable, skipped\n", line)),
-            std::string::npos)
-            << line;
+    struct Case {
+        std::string file;
+        std::vector<std::string> loaded;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"A 1 2 B 3 4", {"A", "B"}, {}},
+        {"A\n1\n2\nB\n  3\n\n4\n", {"A", "B"}, {}},
+        {"home 47.5 -122.25\n  CABIN\t 46.1   -121.2  \r\n\nA/B 1 2\n",
+         {"HOME", "CABIN", "A/B"},
+         {}},
+        {"A 1 2\nBAD 1 x\nC 3 4\nD 5 6\n", {"A", "C", "D"}, {"Line 2 unreadable, skipped"}},
+        {"A 1\nB 3 4\n", {"B"}, {"Line 1 unreadable, skipped"}},
+        {"A\n1\nB 3 4\n", {"B"}, {"Line 1 unreadable, skipped"}},
+        {"A 1 2 X\nB 3 4\n", {"A", "B"}, {"Line 1 unreadable, skipped"}},
+        {"TOOLONG 1 2 C 3 4", {"C"}, {"Line 1 (TOOLONG) left out"}},
+        {"N nan 2 M 3 4\nI 1 inf\nJ 1 1",
+         {"M", "J"},
+         {"Line 1 (N) left out", "Line 2 (I) left out"}},
+        {"FAR 95 0\nOUT 181.000001 0\nWEST 0 -182\nEDGE -181 181\n",
+         {"FAR", "EDGE"},
+         {"Line 2 (OUT) left out", "Line 3 (WEST) left out"}},
+        {std::string("A\x01"
+                     "B 1 2\nA\x7f 1 2\nC 3 4\n"),
+         {"C"},
+         {"Line 1 (A\x01"
+          "B) left out",
+          "Line 2 (A\x7f) left out"}},
+        {"home 47.5 -122.25\n  CABIN\t 46.1   -121.2  \r\nTOOLONG 1 2\n\nFAR 95 0\n"
+         "OUT 181.000001 0\nWEST 0 -182\nLAKE 45 x\nSPLIT\n45 7\nEXTRA 1 2 3\nLOST 1 1",
+         {"HOME", "CABIN", "FAR", "SPLIT", "EXTRA", "LOST"},
+         {"Line 3 (TOOLONG) left out", "Line 6 (OUT) left out", "Line 7 (WEST) left out",
+          "Line 8 unreadable, skipped", "Line 11 unreadable, skipped"}},
+        // A word longer than any entry, a zero byte, an entry that the file's end cuts.
+        {std::string(5000, 'X') + "\nAFTER 1 2\n" + std::string("ZERO 1 2\0 9\n", 12) +
+             "LAST 3 4\nCUT 5",
+         {"AFTER", "LAST"},
+         {"Line 1 unreadable, skipped", "Line 3 unreadable, skipped",
+          "Line 5 unreadable, skipped"}},
+        {std::string(5000, 'X'), {}, {"Line 1 unreadable, skipped"}},
+    };
+    for (const Case& c : cases) {
+        testenv::WriteFile(cdu::kPrivateWayPointFile, c.file);
+        const size_t logged = Log().size();
+        EXPECT_EQ(cdu::LoadPrivateWayPoints(), static_cast<int>(c.loaded.size())) << c.file;
+        EXPECT_EQ(Names(), c.loaded) << c.file;
+        EXPECT_EQ(LoaderLines(Log(), logged), c.logged) << c.file;
+    }
+    testenv::WriteFile(cdu::kPrivateWayPointFile, "A\n-1.5\n2.25 B 3 4\n");
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(), 2);
+    EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("A")->latitude, -1.5);
+    EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("A")->longitude, 2.25);
+    EXPECT_DOUBLE_EQ(cdu::FindPrivateWayPoint("B")->longitude, 4);
+    EXPECT_FALSE(cdu::FindPrivateWayPoint("a").has_value()) << "names are kept upper case";
 
     std::string big;
     for (int i = 0; i < 120; ++i) big += rt::Format("P%d 1 2\n", i);
     testenv::WriteFile(cdu::kPrivateWayPointFile, big);
     EXPECT_EQ(cdu::LoadPrivateWayPoints(), 100);
     EXPECT_NE(Log().find("More than 100 entries, the rest is ignored"), std::string::npos);
-    // A line longer than any entry, and a line with a zero byte, are unreadable.
-    testenv::WriteFile(cdu::kPrivateWayPointFile, std::string(5000, 'X') + "\nAFTER 1 2\n" +
-                                                      std::string("ZERO 1 2\0 9\n", 12) +
-                                                      "LAST 3 4\n");
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 2);
-    EXPECT_EQ(cdu::PrivateWayPointIndex("AFTER"), 0);
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LAST"), 1);
-    EXPECT_EQ(cdu::PrivateWayPointIndex("ZERO"), -1);
-    testenv::WriteFile(cdu::kPrivateWayPointFile, std::string(5000, 'X'));
-    EXPECT_EQ(cdu::LoadPrivateWayPoints(), 0);
     EXPECT_EQ(cdu::LoadPrivateWayPoints("no-such-file.txt"), 0);
 }
 
@@ -183,7 +226,8 @@ void SaveOnTheFixPageAndLoadAgain(std::span<const Saved> saved) {
 }
 
 // The file is read as blank-separated words: a name that the FIX page saves must come back
-// as one word, and every entry written must be found again.
+// as one word, and every entry written must be found again. Only a blank or a control
+// character would break a name apart; other printable characters are taken.
 TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
     cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
     auto enter = [](const char* pad, int key) {
@@ -192,7 +236,10 @@ TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
     };
     enter("N1.0", 2);
     enter("E1.0", 3);
-    for (const char* id : {"A B", " AB", "AB ", "A.B", "A/B"}) {
+    for (const char* id : {"A B", " AB", "AB ", "A\tB",
+                           "A\x01"
+                           "B",
+                           "AB\x7f"}) {
         enter(id, 1);
         EXPECT_EQ(Message(), "INVALID ENTRY") << id;
         EXPECT_EQ(Pad(), id) << "the refused entry stays";
@@ -206,15 +253,17 @@ TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
 
     const Saved saved[] = {{"HOME", "N47 26 59.5", "W122 18 33", 47.449861, -122.309167},
                            {"CC", "S1.5", "E2.25", -1.5, 2.25},
-                           {"RWY34L", "N0 30 00", "W0 0 36", 0.5, -0.01}};
+                           {"RWY34L", "N0 30 00", "W0 0 36", 0.5, -0.01},
+                           {"A/B", "N1.0", "E2.0", 1.0, 2.0},
+                           {"X.Y-Z", "N3.0", "E4.0", 3.0, 4.0}};
     SaveOnTheFixPageAndLoadAgain(saved);
 
     // The table takes no name that the file could not give back.
-    for (const char* name : {"A B", "A\tB", "A-B", "A.B", "", "SEVENCH"})
+    for (const char* name : {"A B", "A\tB", "A\nB", "A\x01", "", "SEVENCH"})
         EXPECT_EQ(cdu::AddPrivateWayPoint(name, 1, 1), cdu::AddResult::BadName) << name;
-    EXPECT_EQ(cdu::AddPrivateWayPoint("lake2", 1, 1), cdu::AddResult::Added);
-    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE2"), 3) << "kept upper case";
-    EXPECT_EQ(cdu::PrivateWayPointCount(), 4);
+    EXPECT_EQ(cdu::AddPrivateWayPoint("lake/2", 1, 1), cdu::AddResult::Added);
+    EXPECT_EQ(cdu::PrivateWayPointIndex("LAKE/2"), 5) << "kept upper case";
+    EXPECT_EQ(cdu::PrivateWayPointCount(), 6);
 }
 
 // Latitudes take the same limit as longitudes on the FIX page: 180 degrees, with minutes
@@ -247,6 +296,88 @@ TEST_F(Fix, TableHoldsOneHundred) {
     cdu::LineSelectHandler(5);
     EXPECT_EQ(Message(), "WPT LIST FULL");
     EXPECT_EQ(cdu::PrivateWayPointCount(), 100);
+}
+
+// A load that skipped something keeps the old file beside the new one at the first
+// rewrite, under a name that no earlier kept file has.
+TEST_F(Fix, TheFirstRewriteAfterASkippedEntryKeepsTheOldFile) {
+    const std::string first = "HOME 1 2\nBROKEN 1 x\n";
+    testenv::WriteFile("PrivateWayPoints-old.txt", "kept earlier\n");
+    testenv::WriteFile(cdu::kPrivateWayPointFile, first);
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(), 1);
+    ASSERT_EQ(cdu::AddPrivateWayPoint("NEW", 3, 4), cdu::AddResult::Added);
+    ASSERT_TRUE(cdu::SavePrivateWayPoints());
+    EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile),
+              "HOME 1.000000 2.000000\nNEW 3.000000 4.000000\n");
+    EXPECT_EQ(testenv::ReadFile("PrivateWayPoints-old.txt"), "kept earlier\n");
+    EXPECT_EQ(testenv::ReadFile("PrivateWayPoints-old2.txt"), first);
+    EXPECT_NE(Log().find("SavePrivateWayPoints() - PrivateWayPoints.txt held entries that "
+                         "could not be read; it is kept as PrivateWayPoints-old2.txt\n"),
+              std::string::npos)
+        << Log();
+
+    // Later saves of the run, and the saves after a clean load, keep nothing more.
+    ASSERT_TRUE(cdu::SavePrivateWayPoints());
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(), 2);
+    ASSERT_TRUE(cdu::SavePrivateWayPoints());
+    EXPECT_FALSE(plat::FileExists("PrivateWayPoints-old3.txt"));
+    EXPECT_EQ(plat::ListDirectory(".", "PrivateWayPoints*").size(), 3u);
+}
+
+// The save goes through a temporary beside the file: on a full disk the FIX page says
+// "WPT NOT SAVED" and the old file stays whole.
+TEST_F(Fix, AFullDiskKeepsTheOldFileWhole) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    const std::string path = disk / cdu::kPrivateWayPointFile;
+    std::string old;
+    for (int i = 0; i < 20; ++i) old += rt::Format("W%d 1.000000 2.000000\n", i);
+    testenv::WriteFile(path, old);
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(path), 20);
+    for (int i = 20; i < 100; ++i)
+        ASSERT_EQ(cdu::AddPrivateWayPoint(rt::Format("W%d", i), 1, 2), cdu::AddResult::Added);
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_FALSE(cdu::SavePrivateWayPoints(path));
+    EXPECT_EQ(testenv::ReadFile(path), old);
+    EXPECT_NE(Log().find("SavePrivateWayPoints() - write "), std::string::npos) << Log();
+    EXPECT_EQ(plat::ListDirectory(disk.path(), "PrivateWayPoints*").size(), 1u)
+        << "no temporary is left";
+
+    // A file with a skipped entry: with no room to keep it, nothing is rewritten.
+    disk.Unfill();
+    testenv::WriteFile(path, old + "BROKEN 1 x\n");
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(path), 20);
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_FALSE(cdu::SavePrivateWayPoints(path));
+    EXPECT_EQ(testenv::ReadFile(path), old + "BROKEN 1 x\n");
+    EXPECT_EQ(plat::ListDirectory(disk.path(), "PrivateWayPoints*").size(), 1u);
+    disk.Unfill();
+    ASSERT_TRUE(cdu::SavePrivateWayPoints(path));
+    EXPECT_EQ(testenv::ReadFile(disk / "PrivateWayPoints-old.txt"), old + "BROKEN 1 x\n");
+}
+
+// Through the FIX page's keys: "WPT NOT SAVED" on a full disk.
+TEST_F(Fix, TheFixPageSaysWhenTheDiskIsFull) {
+    testenv::SmallDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+    ASSERT_TRUE(plat::SetCurrentDirectory(disk.path()));
+    testenv::WriteFile(cdu::kPrivateWayPointFile, "HOME 1.000000 2.000000\n");
+    ASSERT_EQ(cdu::LoadPrivateWayPoints(), 1);
+    ASSERT_TRUE(disk.Fill());
+    cdu::Cdu().CurrentPage = cdu::PAGE_FIX;
+    for (const auto& [pad, key] : {std::pair{"NEW", 1}, {"N1.0", 2}, {"E1.0", 3}}) {
+        cdu::SetScratchpad(pad);
+        cdu::LineSelectHandler(key);
+    }
+    cdu::LineSelectHandler(5);
+    EXPECT_EQ(Message(), "WPT NOT SAVED");
+    cdu::SetScratchpad("HOME");
+    cdu::LineSelectHandler(1);
+    cdu::SetScratchpad("DELETE");
+    cdu::LineSelectHandler(1);
+    EXPECT_EQ(Message(), "UNABLE TO DELETE");
+    EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "HOME 1.000000 2.000000\n");
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir_.path()));
 }
 
 }  // namespace
