@@ -99,7 +99,7 @@ bool AllDigitsOrPoint(std::string_view text) {
 // blanks and line breaks between them ("A 1 2 B 3 4" on one line, or one entry spread
 // over three lines). An entry whose words are numbers where they should be, but which
 // cannot be used (a name that is too long or holds a control character, a latitude or
-// longitude that is not a number or lies off the earth), is skipped and reading goes on
+// longitude that is "nan" or "inf" or lies off the earth), is skipped and reading goes on
 // with the next word. When a latitude or longitude is not a number at all, the words
 // are out of step: reading starts again at that word when it begins a line (it is most
 // likely the name of the next entry, after an entry that lacks a number), else at the
