@@ -35,6 +35,7 @@ uint32_t Loopback() {
 struct Received {
     rt::DatagramHeader h;
     std::vector<uint8_t> payload;
+    plat::NetAddress from;
 };
 
 class FakeNode {
@@ -61,7 +62,7 @@ class FakeNode {
     }
     bool Receive(Received& r, int timeoutMs = 500) {
         std::array<uint8_t, 6000> buf;
-        int n = socket_.ReceiveFrom(buf, nullptr, timeoutMs);
+        int n = socket_.ReceiveFrom(buf, &r.from, timeoutMs);
         if (n < static_cast<int>(rt::kHeaderSize)) return false;
         rt::DecodeHeader(std::span<const uint8_t>(buf.data(), n), r.h);
         r.payload.assign(buf.begin() + rt::kHeaderSize, buf.begin() + n);
@@ -270,7 +271,10 @@ TEST_F(LateNode, GetsTheFlightPlanAWholeDiskPlanAndTheProfile) {
 
     FakeNode late(18);
     Feed(late.Registration());
-    for (const Received& r : late.Drain()) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload));
+    const auto joined = late.Drain();
+    ASSERT_FALSE(joined.empty());
+    rt::SetConnectedForTest(true, joined.front().from);  // the node takes the manager's source
+    for (const Received& r : joined) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload), r.from);
 
     rt::TransferPlan plan;
     ASSERT_TRUE(rt::GetFlightPlanCopy(&plan, sizeof plan));
