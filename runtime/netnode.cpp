@@ -99,10 +99,6 @@ void PostShutdown() {
         PostQuit(0);
 }
 
-bool operator==(const plat::NetAddress& a, const plat::NetAddress& b) {
-    return a.ip == b.ip && a.port == b.port;
-}
-
 // Points the manager socket at (ip, port), opening it the first time; the caller
 // holds the link mutex.
 bool AimManagerSocket(const std::string& ip, int port) {
@@ -145,7 +141,7 @@ Joined Join(const std::string& ip, int port, const plat::NetAddress& from) {
     g_managerSource = from;
     g_lastHeard = plat::TickCount();
     g_connected.store(true);
-    return had && !(before == g_managerAddress) ? Joined::Moved : Joined::Now;
+    return had && before != g_managerAddress ? Joined::Moved : Joined::Now;
 }
 
 void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload,

@@ -359,7 +359,9 @@ TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_GT(Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12"), before + 1);
     const std::string text = testenv::ReadFile(log);
-    EXPECT_EQ(Count(text, "Message from NOT db manager\n"), 1u);
+    // Not from the manager's address: dropped before anything else is looked at.
+    EXPECT_EQ(Count(text, "GetUdpMsg() - Foreign address 127.0.0.1 port "), 2u);
+    EXPECT_EQ(Count(text, "Message from NOT db manager\n"), 0u);
     EXPECT_EQ(Count(text, "Buffer over run on DGRAM"), 1u);
     EXPECT_EQ(text.find("Stopping UDP thread"), std::string::npos);
     EXPECT_EQ(cdu->Wait(0), -1);
@@ -381,6 +383,135 @@ TEST_F(Network, TakenMonitorPortIsReportedAndTheProbeEnds) {
     EXPECT_NE(testenv::ReadFile(work_ / "netprobe-11.log")
                   .find("InitUdp() - Monitor socket bind error\n"),
               std::string::npos);
+}
+
+// A datagram of 36 bytes, header only, from the manager's node id.
+std::vector<uint8_t> HeaderOnly(int32_t cls, int32_t type) {
+    rt::DatagramHeader h;
+    h.msgClass = cls;
+    h.msgType = type;
+    h.from = rt::ManagerNodeId;
+    h.to = 14;
+    return rt::BuildDatagram(h, {});
+}
+
+TEST_F(Network, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
+    auto mgr = Manager();
+    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
+    auto node = Probe(14, 9221, {}, rx);
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    mgr->Signal(SIGKILL);  // no Shutdown: the node still counts itself connected
+    mgr->Wait(5000);
+    const std::string out = mgrDir_ / "again.txt";
+    auto again = testenv::StartServer(COMMGR_EXE, {"--verbose"}, mgrDir_.path(), Env(), out);
+    ASSERT_NE(again, nullptr);
+    // The node's next keep-alive registers it: the Address and the whole state follow.
+    EXPECT_TRUE(testenv::WaitForText(out, "Registered: SIM (14) at 127.0.0.1 port 9221", 5000))
+        << testenv::ReadFile(out);
+    EXPECT_TRUE(testenv::WaitForText(out, "from its keep-alive\n", 100));
+    auto setter = Probe(11, 9222, {"50=7", "--exit-after", "3"}, work_ / "tx.txt");
+    EXPECT_TRUE(testenv::WaitForText(rx, "var [50]=7", 5000));
+    EXPECT_EQ(setter->Wait(10000), 0);
+    // Longer than the silence period after the restart: the link never went down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(testenv::ReadFile(rx).find("unconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(log).find("Monitor(1) - Disconnected"), std::string::npos);
+}
+
+TEST_F(Network, NodeFollowsAManagerThatCameBackAtAnotherAddress) {
+    auto mgr = Manager();
+    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
+    auto node = Probe(14, 9223, {}, rx);
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    mgr->Signal(SIGKILL);
+    mgr->Wait(5000);
+    ASSERT_TRUE(testenv::WaitForText(rx, "unconnected\n", 5000));
+    const std::string out = mgrDir_ / "moved.txt";
+    auto moved = testenv::StartServer(
+        COMMGR_EXE, {"--verbose", "--address", "127.0.0.2", "--mask", "255.0.0.0"}, mgrDir_.path(),
+        Env(), out);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(testenv::WaitForText(log, "GetUdpMsg() - ComMgr has moved; following it\n", 5000))
+        << testenv::ReadFile(out);
+    EXPECT_TRUE(testenv::WaitForText(log, "ComMgr   IP: 127.0.0.2\n", 1000));
+    // The node's datagrams reach the manager at its new address.
+    EXPECT_TRUE(testenv::WaitForText(out, "<- Keep Alive from 14 to 2", 5000));
+    EXPECT_TRUE(testenv::WaitForText(
+        out, "Text from SIM (14) class 1: Connected from IP: 127.0.0.2", 1000));
+}
+
+TEST_F(Network, ForgedShutdownFromAnotherPortLeavesAConnectedNodeRunning) {
+    auto mgr = Manager();
+    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
+    auto node = Probe(14, 9224, {}, rx);
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    uint32_t lo = 0;
+    plat::ParseIpv4("127.0.0.1", lo);
+    plat::UdpSocket forger;
+    ASSERT_TRUE(forger.Open() && forger.Bind(lo, 0));
+    const auto shutdown = HeaderOnly(rt::kClassControl, rt::kMsgShutdown);
+    ASSERT_EQ(forger.SendTo({lo, 9224}, shutdown), static_cast<int>(shutdown.size()));
+    ASSERT_TRUE(testenv::WaitForText(
+        log,
+        rt::Format("GetUdpMsg() - Foreign address 127.0.0.1 port %d dropped", forger.LocalPort()),
+        3000));
+    EXPECT_EQ(node->Wait(300), -1);
+    // The manager's own order still ends it.
+    mgr->Signal(SIGTERM);
+    EXPECT_EQ(node->Wait(5000), 0);
+    EXPECT_NE(testenv::ReadFile(rx).find("shutdown ordered by the manager\n"), std::string::npos);
+}
+
+TEST_F(Network, FloodOfEmptyAndForgedDatagramsWritesABoundedLog) {
+    auto mgr = Manager();
+    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
+    auto node = Probe(14, 9225, {}, rx);
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    uint32_t lo = 0;
+    plat::ParseIpv4("127.0.0.1", lo);
+    plat::UdpSocket s;
+    ASSERT_TRUE(s.Open() && s.Bind(lo, 0));
+    const auto update = HeaderOnly(rt::kClassData, rt::kMsgUpdate);
+    constexpr int kEach = 3000;
+    for (int i = 0; i < kEach; ++i) {
+        ASSERT_EQ(s.SendTo({lo, 9225}, std::span<const uint8_t>()), 0);
+        ASSERT_EQ(s.SendTo({lo, 9225}, update), static_cast<int>(update.size()));
+        if (i % 200 == 199)  // in bursts the node's socket buffer holds
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    node->Signal(SIGTERM);  // the network's end writes what was only counted
+    EXPECT_EQ(node->Wait(5000), 0);
+    const std::string text = testenv::ReadFile(log);
+    EXPECT_EQ(Count(text, "GetUdpMsg() - BR == 0\n"), 5u);
+    EXPECT_EQ(Count(text, "GetUdpMsg() - Foreign address 127.0.0.1 port "), 5u);
+    int empty = 0, foreign = 0;
+    const size_t e = text.find("GetUdpMsg() - BR == 0 (repeated ");
+    const size_t f = text.find("GetUdpMsg() - Foreign address (repeated ");
+    ASSERT_NE(e, std::string::npos) << text;
+    ASSERT_NE(f, std::string::npos) << text;
+    std::sscanf(text.c_str() + e, "GetUdpMsg() - BR == 0 (repeated %d", &empty);
+    std::sscanf(text.c_str() + f, "GetUdpMsg() - Foreign address (repeated %d", &foreign);
+    EXPECT_GT(empty, kEach / 2);  // most arrived, each counted
+    EXPECT_LE(empty, kEach - 5);
+    EXPECT_GT(foreign, kEach / 2);
+    EXPECT_LE(foreign, kEach - 5);
+    EXPECT_LT(text.size(), 8000u) << "a bounded log";
+}
+
+TEST_F(Network, ManagerWarnsOfASecondNodeWithTheSameIdAndKeepsTheFirst) {
+    auto mgr = Manager();
+    const std::string first = work_ / "first.txt", second = work_ / "second.txt";
+    auto a = Probe(14, 9226, {}, first);
+    ASSERT_TRUE(testenv::WaitForText(first, "connected\n", 5000));
+    auto b = Probe(14, 9227, {}, second);
+    EXPECT_TRUE(testenv::WaitForText(MgrOut(),
+                                     "Warning: SIM (14) claimed from 127.0.0.1 port 9227, but "
+                                     "127.0.0.1 port 9226 holds it; the first is kept\n",
+                                     5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // two registration periods
+    EXPECT_EQ(testenv::ReadFile(second).find("\nconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(first).find("unconnected"), std::string::npos);
 }
 
 }  // namespace
