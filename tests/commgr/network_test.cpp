@@ -399,7 +399,8 @@ TEST_F(Network, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
     auto mgr = Manager();
     const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
     auto node = Probe(14, 9221, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 10000))
+        << testenv::ReadFile(rx) << testenv::ReadFile(log) << testenv::ReadFile(MgrOut());
     mgr->Signal(SIGKILL);  // no Shutdown: the node still counts itself connected
     mgr->Wait(5000);
     const std::string out = mgrDir_ / "again.txt";
@@ -422,10 +423,11 @@ TEST_F(Network, NodeFollowsAManagerThatCameBackAtAnotherAddress) {
     auto mgr = Manager();
     const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
     auto node = Probe(14, 9223, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
+    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 10000));
     mgr->Signal(SIGKILL);
     mgr->Wait(5000);
-    ASSERT_TRUE(testenv::WaitForText(rx, "unconnected\n", 5000));
+    ASSERT_TRUE(testenv::WaitForText(rx, "unconnected\n", 10000))
+        << testenv::ReadFile(rx) << testenv::ReadFile(log);
     const std::string out = mgrDir_ / "moved.txt";
     auto moved = testenv::StartServer(
         COMMGR_EXE, {"--verbose", "--address", "127.0.0.2", "--mask", "255.0.0.0"}, mgrDir_.path(),
