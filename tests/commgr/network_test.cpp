@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -395,14 +397,38 @@ std::vector<uint8_t> HeaderOnly(int32_t cls, int32_t type) {
     return rt::BuildDatagram(h, {});
 }
 
-TEST_F(Network, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
-    auto mgr = Manager();
-    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
-    auto node = Probe(14, 9221, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 10000))
-        << testenv::ReadFile(rx) << testenv::ReadFile(log) << testenv::ReadFile(MgrOut());
-    mgr->Signal(SIGKILL);  // no Shutdown: the node still counts itself connected
-    mgr->Wait(5000);
+// A manager, a probe (node 14) connected to it, and a socket of a stranger on the
+// loopback.
+class ProbeLink : public Network {
+  protected:
+    void Start(int port) {
+        port_ = port;
+        mgr_ = Manager();
+        node_ = Probe(14, port, {}, rx_);
+        ASSERT_TRUE(testenv::WaitForText(rx_, "connected\n", 10000))
+            << testenv::ReadFile(rx_) << testenv::ReadFile(log_) << testenv::ReadFile(MgrOut());
+        ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo_));
+        ASSERT_TRUE(stranger_.Open() && stranger_.Bind(lo_, 0));
+    }
+    void FromStranger(std::span<const uint8_t> d) {
+        ASSERT_EQ(stranger_.SendTo({lo_, port_}, d), static_cast<int>(d.size()));
+    }
+    // The manager falls silent: no Shutdown.
+    void KillManager() {
+        mgr_->Signal(SIGKILL);
+        mgr_->Wait(5000);
+    }
+
+    const std::string rx_ = work_ / "rx.txt", log_ = work_ / "netprobe-14.log";
+    uint16_t port_ = 0;
+    uint32_t lo_ = 0;
+    std::unique_ptr<Child> mgr_, node_;
+    plat::UdpSocket stranger_;
+};
+
+TEST_F(ProbeLink, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
+    Start(9221);
+    KillManager();  // the node still counts itself connected
     const std::string out = mgrDir_ / "again.txt";
     auto again = testenv::StartServer(COMMGR_EXE, {"--verbose"}, mgrDir_.path(), Env(), out);
     ASSERT_NE(again, nullptr);
@@ -411,93 +437,71 @@ TEST_F(Network, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
         << testenv::ReadFile(out);
     EXPECT_TRUE(testenv::WaitForText(out, "from its keep-alive\n", 100));
     auto setter = Probe(11, 9222, {"50=7", "--exit-after", "3"}, work_ / "tx.txt");
-    EXPECT_TRUE(testenv::WaitForText(rx, "var [50]=7", 5000));
+    EXPECT_TRUE(testenv::WaitForText(rx_, "var [50]=7", 5000));
     EXPECT_EQ(setter->Wait(10000), 0);
     // Longer than the silence period after the restart: the link never went down.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(testenv::ReadFile(rx).find("unconnected"), std::string::npos);
-    EXPECT_EQ(testenv::ReadFile(log).find("Monitor(1) - Disconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(rx_).find("unconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(log_).find("Monitor(1) - Disconnected"), std::string::npos);
 }
 
-TEST_F(Network, NodeFollowsAManagerThatCameBackAtAnotherAddress) {
-    auto mgr = Manager();
-    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
-    auto node = Probe(14, 9223, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 10000));
-    mgr->Signal(SIGKILL);
-    mgr->Wait(5000);
-    ASSERT_TRUE(testenv::WaitForText(rx, "unconnected\n", 10000))
-        << testenv::ReadFile(rx) << testenv::ReadFile(log);
+TEST_F(ProbeLink, NodeFollowsAManagerThatCameBackAtAnotherAddress) {
+    Start(9223);
+    KillManager();
+    ASSERT_TRUE(testenv::WaitForText(rx_, "unconnected\n", 10000))
+        << testenv::ReadFile(rx_) << testenv::ReadFile(log_);
     const std::string out = mgrDir_ / "moved.txt";
     auto moved = testenv::StartServer(
         COMMGR_EXE, {"--verbose", "--address", "127.0.0.2", "--mask", "255.0.0.0"}, mgrDir_.path(),
         Env(), out);
     ASSERT_NE(moved, nullptr);
-    ASSERT_TRUE(testenv::WaitForText(log, "GetUdpMsg() - ComMgr has moved; following it\n", 5000))
+    ASSERT_TRUE(testenv::WaitForText(log_, "GetUdpMsg() - ComMgr has moved; following it\n", 5000))
         << testenv::ReadFile(out);
-    EXPECT_TRUE(testenv::WaitForText(log, "ComMgr   IP: 127.0.0.2\n", 1000));
+    EXPECT_TRUE(testenv::WaitForText(log_, "ComMgr   IP: 127.0.0.2\n", 1000));
     // The node's datagrams reach the manager at its new address.
     EXPECT_TRUE(testenv::WaitForText(out, "<- Keep Alive from 14 to 2", 5000));
     EXPECT_TRUE(testenv::WaitForText(
         out, "Text from SIM (14) class 1: Connected from IP: 127.0.0.2", 1000));
 }
 
-TEST_F(Network, ForgedShutdownFromAnotherPortLeavesAConnectedNodeRunning) {
-    auto mgr = Manager();
-    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
-    auto node = Probe(14, 9224, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
-    uint32_t lo = 0;
-    plat::ParseIpv4("127.0.0.1", lo);
-    plat::UdpSocket forger;
-    ASSERT_TRUE(forger.Open() && forger.Bind(lo, 0));
-    const auto shutdown = HeaderOnly(rt::kClassControl, rt::kMsgShutdown);
-    ASSERT_EQ(forger.SendTo({lo, 9224}, shutdown), static_cast<int>(shutdown.size()));
-    ASSERT_TRUE(testenv::WaitForText(
-        log,
-        rt::Format("GetUdpMsg() - Foreign address 127.0.0.1 port %d dropped", forger.LocalPort()),
-        3000));
-    EXPECT_EQ(node->Wait(300), -1);
+TEST_F(ProbeLink, ForgedShutdownFromAnotherPortLeavesAConnectedNodeRunning) {
+    Start(9224);
+    FromStranger(HeaderOnly(rt::kClassControl, rt::kMsgShutdown));
+    ASSERT_TRUE(
+        testenv::WaitForText(log_,
+                             rt::Format("GetUdpMsg() - Foreign address 127.0.0.1 port %d dropped",
+                                        stranger_.LocalPort()),
+                             3000));
+    EXPECT_EQ(node_->Wait(300), -1);
     // The manager's own order still ends it.
-    mgr->Signal(SIGTERM);
-    EXPECT_EQ(node->Wait(5000), 0);
-    EXPECT_NE(testenv::ReadFile(rx).find("shutdown ordered by the manager\n"), std::string::npos);
+    mgr_->Signal(SIGTERM);
+    EXPECT_EQ(node_->Wait(5000), 0);
+    EXPECT_NE(testenv::ReadFile(rx_).find("shutdown ordered by the manager\n"), std::string::npos);
 }
 
-TEST_F(Network, FloodOfEmptyAndForgedDatagramsWritesABoundedLog) {
-    auto mgr = Manager();
-    const std::string rx = work_ / "rx.txt", log = work_ / "netprobe-14.log";
-    auto node = Probe(14, 9225, {}, rx);
-    ASSERT_TRUE(testenv::WaitForText(rx, "connected\n", 5000));
-    uint32_t lo = 0;
-    plat::ParseIpv4("127.0.0.1", lo);
-    plat::UdpSocket s;
-    ASSERT_TRUE(s.Open() && s.Bind(lo, 0));
+TEST_F(ProbeLink, FloodOfEmptyAndForgedDatagramsWritesABoundedLog) {
+    Start(9225);
     const auto update = HeaderOnly(rt::kClassData, rt::kMsgUpdate);
     constexpr int kEach = 3000;
     for (int i = 0; i < kEach; ++i) {
-        ASSERT_EQ(s.SendTo({lo, 9225}, std::span<const uint8_t>()), 0);
-        ASSERT_EQ(s.SendTo({lo, 9225}, update), static_cast<int>(update.size()));
+        FromStranger({});
+        FromStranger(update);
         if (i % 200 == 199)  // in bursts the node's socket buffer holds
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    node->Signal(SIGTERM);  // the network's end writes what was only counted
-    EXPECT_EQ(node->Wait(5000), 0);
-    const std::string text = testenv::ReadFile(log);
+    node_->Signal(SIGTERM);  // the network's end writes what was only counted
+    EXPECT_EQ(node_->Wait(5000), 0);
+    const std::string text = testenv::ReadFile(log_);
     EXPECT_EQ(Count(text, "GetUdpMsg() - BR == 0\n"), 5u);
     EXPECT_EQ(Count(text, "GetUdpMsg() - Foreign address 127.0.0.1 port "), 5u);
-    int empty = 0, foreign = 0;
-    const size_t e = text.find("GetUdpMsg() - BR == 0 (repeated ");
-    const size_t f = text.find("GetUdpMsg() - Foreign address (repeated ");
-    ASSERT_NE(e, std::string::npos) << text;
-    ASSERT_NE(f, std::string::npos) << text;
-    std::sscanf(text.c_str() + e, "GetUdpMsg() - BR == 0 (repeated %d", &empty);
-    std::sscanf(text.c_str() + f, "GetUdpMsg() - Foreign address (repeated %d", &foreign);
-    EXPECT_GT(empty, kEach / 2);  // most arrived, each counted
-    EXPECT_LE(empty, kEach - 5);
-    EXPECT_GT(foreign, kEach / 2);
-    EXPECT_LE(foreign, kEach - 5);
+    for (const char* kind : {"GetUdpMsg() - BR == 0", "GetUdpMsg() - Foreign address"}) {
+        const size_t at = text.find(std::string(kind) + " (repeated ");
+        ASSERT_NE(at, std::string::npos) << kind << "\n" << text;
+        const int counted = std::atoi(text.c_str() + at + std::strlen(kind) + 11);
+        EXPECT_GT(counted, kEach / 2) << kind;  // most arrived, each counted
+        EXPECT_LE(counted, kEach - 5) << kind;
+    }
     EXPECT_LT(text.size(), 8000u) << "a bounded log";
 }
 
