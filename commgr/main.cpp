@@ -9,6 +9,7 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "runtime/fixedtext.h"
+#include "runtime/linelimit.h"
 #include "runtime/simlog.h"
 
 namespace {
@@ -39,6 +40,10 @@ void Say(const std::string& line) {
     rt::SimLog(line);
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
+}
+
+void SayCount(std::string_view line) {
+    Say(std::string(line));
 }
 
 }  // namespace
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
     }
     plat::InstallStopSignals();
     rt::SimLogInit(logName.c_str());
+    rt::SetLineLimitWriter(&SayCount);
 
     cm::Manager manager(&Say);
     std::vector<cm::ScenarioLine> lines;
@@ -100,12 +106,15 @@ int main(int argc, char** argv) {
     while (!plat::StopRequested()) {
         manager.Poll(20);
         manager.Tick();
+        rt::FlushLineLimits();
         if (player.Play((plat::TickCount() - start) / 1000.0, manager)) {
+            rt::FlushLineLimits(true);
             Say("Scenario ordered the shutdown; ComMgr ends\n");
             return 0;
         }
     }
     manager.SendShutdown();
+    rt::FlushLineLimits(true);
     Say("ComMgr stopped\n");
     return 0;
 }

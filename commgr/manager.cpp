@@ -8,6 +8,7 @@
 #include "runtime/describe.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
+#include "runtime/linelimit.h"
 #include "runtime/netnode.h"
 
 namespace cm {
@@ -16,6 +17,30 @@ namespace {
 
 std::string NodeText(int id) {
     return rt::Format("%s (%d)", rt::NodeName(id), id);
+}
+
+// Lines that any sender can repeat at will, one kind each.
+rt::LineLimit g_limitOversize("Oversized datagram dropped"), g_limitShort("Short datagram dropped"),
+    g_limitVersion("Datagram of another version dropped"),
+    g_limitInvalid("Invalid registration dropped"),
+    g_limitClaimed("Warning: a node id claimed from two addresses"),
+    g_limitItems("Update with unreadable items"), g_limitPlanSize("Plan of a wrong size dropped"),
+    g_limitText("Text from a node", 4 * rt::kLineBurst);
+
+// The node's address that a registration or a keep-alive names ("%s %d %d %d": its
+// IP, or the sender's when the first word is none, and its monitor port).
+bool ReadClaim(std::span<const uint8_t> payload, const plat::NetAddress& from,
+               plat::NetAddress& node, int& major, int& version) {
+    std::string text(payload.begin(), payload.end());
+    text.resize(std::strlen(text.c_str()));
+    char ip[64] = {};
+    int port = 0;
+    if (std::sscanf(text.c_str(), "%63s %d %d %d", ip, &port, &major, &version) < 2 || port <= 0 ||
+        port > 65535)
+        return false;
+    if (!plat::ParseIpv4(ip, node.ip)) node.ip = from.ip;
+    node.port = static_cast<uint16_t>(port);
+    return true;
 }
 
 }  // namespace
@@ -59,8 +84,9 @@ void Manager::Poll(int timeoutMs) {
     const int got = sockets[which]->ReceiveFrom(buffer, &from, 0);
     if (got < 0) return;
     if (got >= static_cast<int>(buffer.size())) {
-        Log(rt::Format("Datagram of %d bytes from %s dropped\n", got,
-                       plat::Ipv4Text(from.ip).c_str()));
+        if (rt::AdmitLine(g_limitOversize))
+            Log(rt::Format("Datagram of %d bytes from %s dropped\n", got,
+                           plat::Ipv4Text(from.ip).c_str()));
         return;
     }
     HandleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)), from);
@@ -81,21 +107,23 @@ NodeRecord* Manager::FindNode(int id) {
 void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& from) {
     rt::DatagramHeader h;
     if (!rt::DecodeHeader(datagram, h) || datagram.size() >= rt::kReceiveBufferSize) {
-        Log(rt::Format("Short datagram of %d bytes from %s dropped\n",
-                       static_cast<int>(datagram.size()), plat::Ipv4Text(from.ip).c_str()));
+        if (rt::AdmitLine(g_limitShort))
+            Log(rt::Format("Short datagram of %d bytes from %s dropped\n",
+                           static_cast<int>(datagram.size()), plat::Ipv4Text(from.ip).c_str()));
         return;
     }
     const auto payload = datagram.subspan(rt::kHeaderSize);
     Trace("<-", h, payload);
     if (h.version != rt::kProtocolVersion) {
-        Log(rt::Format("Datagram of version %d from %s dropped\n", h.version,
-                       NodeText(h.from).c_str()));
+        if (rt::AdmitLine(g_limitVersion))
+            Log(rt::Format("Datagram of version %d from %s dropped\n", h.version,
+                           NodeText(h.from).c_str()));
         return;
     }
-    if (h.msgClass == rt::kClassControl && h.msgType == rt::kMsgRegister) {
-        Register(h, payload, from);
+    const bool control = h.msgClass == rt::kClassControl;
+    if (control && (h.msgType == rt::kMsgRegister || h.msgType == rt::kMsgKeepAlive) &&
+        !Claim(h, payload, from))
         return;
-    }
     NodeRecord* node = FindNode(h.from);
     if (node == nullptr) {
         if (options_.verbose) Log(rt::Format("Not registered: %s\n", NodeText(h.from).c_str()));
@@ -106,7 +134,7 @@ void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetA
         if (h.msgType == rt::kMsgText) {
             int cls = 0;
             std::string text;
-            if (rt::ParseTextPayload(payload, cls, text))
+            if (rt::ParseTextPayload(payload, cls, text) && rt::AdmitLine(g_limitText))
                 Log(rt::Format("Text from %s class %d: %s\n", NodeText(h.from).c_str(), cls,
                                text.c_str()));
         }
@@ -127,38 +155,52 @@ void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetA
     }
 }
 
-void Manager::Register(const rt::DatagramHeader& h, std::span<const uint8_t> payload,
-                       const plat::NetAddress& from) {
-    std::string text(payload.begin(), payload.end());
-    text.resize(std::strlen(text.c_str()));
-    char ip[64] = {};
-    int port = 0, major = 0, version = 0;
-    if (std::sscanf(text.c_str(), "%63s %d %d %d", ip, &port, &major, &version) < 2 || port <= 0 ||
-        port > 65535) {
-        Log(rt::Format("Invalid registration from %s dropped\n", NodeText(h.from).c_str()));
-        return;
-    }
-    uint32_t nodeIp = from.ip;
-    if (!plat::ParseIpv4(ip, nodeIp)) nodeIp = from.ip;
+bool Manager::Claim(const rt::DatagramHeader& h, std::span<const uint8_t> payload,
+                    const plat::NetAddress& from) {
+    const bool keepAlive = h.msgType == rt::kMsgKeepAlive;
     NodeRecord* node = FindNode(h.from);
+    plat::NetAddress at;
+    int major = 0, version = 0;
+    if (!ReadClaim(payload, from, at, major, version)) {
+        if (keepAlive && node != nullptr) return true;  // a known node needs no address
+        if (rt::AdmitLine(g_limitInvalid))
+            Log(rt::Format("Invalid %s from %s dropped\n",
+                           keepAlive ? "keep-alive" : "registration", NodeText(h.from).c_str()));
+        return false;
+    }
+    if (node != nullptr && node->address != at) {
+        // Two programs with one node id: the one that came first keeps it.
+        if (rt::AdmitLine(g_limitClaimed))
+            Log(
+                rt::Format("Warning: %s claimed from %s port %d, but %s port %d holds it; "
+                           "the first is kept\n",
+                           NodeText(h.from).c_str(), plat::Ipv4Text(at.ip).c_str(), at.port,
+                           plat::Ipv4Text(node->address.ip).c_str(), node->address.port));
+        return false;
+    }
+    if (keepAlive && node != nullptr) return true;
+    // A registration, or the keep-alive of a node that still counts itself connected
+    // to this manager before a restart: either is answered as a registration.
     const bool known = node != nullptr;
     if (!known) {
         nodes_.push_back(NodeRecord{});
         node = &nodes_.back();
         node->id = h.from;
     }
-    node->address = {nodeIp, static_cast<uint16_t>(port)};
+    node->address = at;
     node->lastHeard = plat::TickCount();
-    Log(rt::Format("%s %s at %s port %d (protocol %d, version %d)\n",
+    Log(rt::Format("%s %s at %s port %d (protocol %d, version %d)%s\n",
                    known ? "Registered again:" : "Registered:", NodeText(h.from).c_str(),
-                   plat::Ipv4Text(nodeIp).c_str(), port, major, version));
+                   plat::Ipv4Text(at.ip).c_str(), at.port, major, version,
+                   keepAlive ? " from its keep-alive" : ""));
 
     uint32_t own = options_.address;
-    if (!options_.addressGiven && !plat::LocalAddressFor(nodeIp, own)) own = nodeIp;
+    if (!options_.addressGiven && !plat::LocalAddressFor(at.ip, own)) own = at.ip;
     const std::string reply = rt::Format("%s %d", plat::Ipv4Text(own).c_str(), socket_.LocalPort());
     SendTo(*node, rt::kClassControl, rt::kMsgAddress, 0,
            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
     SendState(*node);
+    return false;
 }
 
 void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> payload) {
@@ -168,8 +210,9 @@ void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> 
         rt::UpdateItem item;
         const rt::ItemRead r = rt::NextUpdateItem(payload, offset, table_, item);
         if (r != rt::ItemRead::Ok) {
-            Log(rt::Format("Update from %s: item %d of %d unreadable; the rest dropped\n",
-                           NodeText(h.from).c_str(), i, h.count));
+            if (rt::AdmitLine(g_limitItems))
+                Log(rt::Format("Update from %s: item %d of %d unreadable; the rest dropped\n",
+                               NodeText(h.from).c_str(), i, h.count));
             break;
         }
         rt::VarEntry& e = table_[item.index];
@@ -204,9 +247,10 @@ void Manager::KeepPlan(const rt::DatagramHeader& h, std::span<const uint8_t> pay
                         : procedure                  ? rt::kProcedurePayloadSize
                                                      : rt::kPlanPayloadSize;
     if (payload.size() != want) {
-        Log(rt::Format("%s from %s of %d bytes dropped (%d expected)\n",
-                       rt::MessageName(h.msgClass, h.msgType).c_str(), NodeText(h.from).c_str(),
-                       static_cast<int>(payload.size()), static_cast<int>(want)));
+        if (rt::AdmitLine(g_limitPlanSize))
+            Log(rt::Format("%s from %s of %d bytes dropped (%d expected)\n",
+                           rt::MessageName(h.msgClass, h.msgType).c_str(), NodeText(h.from).c_str(),
+                           static_cast<int>(payload.size()), static_cast<int>(want)));
         return;
     }
     std::vector<uint8_t> copy(payload.begin(), payload.end());

@@ -71,8 +71,12 @@ class Manager {
 
   private:
     NodeRecord* FindNode(int id);
-    void Register(const rt::DatagramHeader& h, std::span<const uint8_t> payload,
-                  const plat::NetAddress& from);
+    // A registration, or a keep-alive (which names the node's address too). A node
+    // not known yet is registered: it gets the Address and the whole state. A node id
+    // that another address holds is refused with a warning. True when the datagram
+    // goes on to be handled as the node's.
+    bool Claim(const rt::DatagramHeader& h, std::span<const uint8_t> payload,
+               const plat::NetAddress& from);
     void ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> payload);
     void KeepPlan(const rt::DatagramHeader& h, std::span<const uint8_t> payload);
     void SendTo(NodeRecord& node, int32_t cls, int32_t type, int32_t count,

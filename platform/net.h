@@ -13,6 +13,7 @@ namespace plat {
 struct NetAddress {
     uint32_t ip = 0;
     uint16_t port = 0;
+    bool operator==(const NetAddress&) const = default;
 };
 
 // Dotted text to address; false for anything but four numbers 0..255.

@@ -12,6 +12,7 @@
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
+#include "runtime/linelimit.h"
 #include "runtime/report.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
@@ -37,12 +38,19 @@ plat::UdpSocket g_broadcastSocket;
 plat::NetAddress g_broadcastAddress;
 bool g_haveBroadcast = false;
 plat::UdpSocket g_managerSocket;
-plat::NetAddress g_managerAddress;
-std::string g_managerIp;
 std::atomic<bool> g_managerSocketCreated{false};
 
+// The link to the manager. The mutex guards where the node sends (the manager's
+// address), where the manager's datagrams come from (its source), when it was last
+// heard, and every change of `connected`; it is held for a few assignments only.
+// Only a valid Address connects the node (the receive thread) and only silence
+// disconnects it (the monitor thread).
+std::mutex g_linkMutex;
+plat::NetAddress g_managerAddress;
+plat::NetAddress g_managerSource;
+std::string g_managerIp;
+uint32_t g_lastHeard = 0;
 std::atomic<bool> g_connected{false};
-std::atomic<bool> g_heard{false};
 std::atomic<bool> g_stop{false};
 std::thread g_receiveThread, g_monitorThread;
 
@@ -54,6 +62,11 @@ std::atomic<ShutdownPoster> g_shutdownPoster{nullptr};
 std::atomic<ReceiveObserver> g_observer{nullptr};
 
 ReportedOnce g_onceForeign, g_onceOversize, g_onceShort;
+// Lines that any sender can repeat at will, one kind each.
+LineLimit g_limitEmpty("GetUdpMsg() - BR == 0"), g_limitError("GetUdpMsg() - BR < 0"),
+    g_limitSerial("Serial Error"), g_limitForeign("GetUdpMsg() - Foreign address"),
+    g_limitBadAddress("Invalid ADR MSg received. (Ignored)"),
+    g_limitText("Msg From", 4 * kLineBurst);
 
 ResourceHandle XmtMutex() {
     return FindSystemResource("XMTMUTEX");
@@ -86,39 +99,91 @@ void PostShutdown() {
         PostQuit(0);
 }
 
-void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload) {
-    if (!ValidateMsgVersion(h, "Address")) return;
-    WithStats([](NetStats& s) { ++s.addressReplies; });
+// Points the manager socket at (ip, port), opening it the first time; the caller
+// holds the link mutex.
+bool AimManagerSocket(const std::string& ip, int port) {
+    uint32_t bits = 0;
+    if (!plat::ParseIpv4(ip, bits) || port <= 0 || port > 65535 ||
+        (!g_managerSocketCreated.load() && !g_managerSocket.Open())) {
+        SimLog("CreateNodeDBConnection() - Simulator Socket Open Failure\n");
+        return false;
+    }
+    g_managerIp = ip.substr(0, 127);
+    g_managerAddress = {bits, static_cast<uint16_t>(port)};
+    g_managerSocketCreated.store(true);
+    return true;
+}
+
+// An Address names the manager by a dotted IPv4 address and a port 1..65535.
+bool ReadAddress(std::span<const uint8_t> payload, std::string& ip, int& port) {
     std::string text(payload.begin(), payload.end());
     text.resize(std::strlen(text.c_str()));
-    char ip[100] = {};
+    char word[100] = {};
+    uint32_t bits = 0;
+    if (std::sscanf(text.c_str(), "%99s %d", word, &port) != 2 || !plat::ParseIpv4(word, bits) ||
+        port <= 0 || port > 65535)
+        return false;
+    ip = word;
+    return true;
+}
+
+enum class Joined { Already, Failed, Now, Moved };
+
+// The one place where the node becomes connected: the manager socket points at the
+// address of the Address message, and from now on only datagrams from the address
+// that sent it count (the manager's source).
+Joined Join(const std::string& ip, int port, const plat::NetAddress& from) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (g_connected.load()) return Joined::Already;
+    const bool had = g_managerSocketCreated.load();
+    const plat::NetAddress before = g_managerAddress;
+    if (!AimManagerSocket(ip, port)) return Joined::Failed;
+    g_managerSource = from;
+    g_lastHeard = plat::TickCount();
+    g_connected.store(true);
+    return had && before != g_managerAddress ? Joined::Moved : Joined::Now;
+}
+
+void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload,
+                   const plat::NetAddress& from) {
+    if (!ValidateMsgVersion(h, "Address")) return;
+    WithStats([](NetStats& s) { ++s.addressReplies; });
+    std::string ip;
     int port = 0;
-    if (std::sscanf(text.c_str(), "%99s %d", ip, &port) != 2) {
+    if (!ReadAddress(payload, ip, port)) {
         SetSysError(kErrBadMessage);
-        SendTextMessage(g_nodeId.load(), 2, "Invalid ADR message (Ignored)");
-        SimLog("Invalid ADR MSg received. (Ignored)\n");
+        if (AdmitLine(g_limitBadAddress)) {
+            SendTextMessage(g_nodeId.load(), 2, "Invalid ADR message (Ignored)");
+            SimLog("Invalid ADR MSg received. (Ignored)\n");
+        }
         return;
     }
     if (DebugOn(DebugTopic::Coms))
-        SimLog(Format("GetUdpMsg() - Received address from DB Node: %s  Port: %d\n", ip, port));
-    if (g_connected.load()) {
-        if (DebugOn(DebugTopic::Coms)) SimLog("GetUdpMsg() - Already connected.\n");
-        return;
+        SimLog(Format("GetUdpMsg() - Received address from DB Node: %s  Port: %d\n", ip.c_str(),
+                      port));
+    switch (Join(ip, port, from)) {
+        case Joined::Already:
+            if (DebugOn(DebugTopic::Coms)) SimLog("GetUdpMsg() - Already connected.\n");
+            return;
+        case Joined::Failed:
+            SimLog("GetUdpMsg() - CreateNodeDBConnection() failure\n");
+            return;
+        case Joined::Moved:
+            SimLog("GetUdpMsg() - ComMgr has moved; following it\n");
+            break;
+        case Joined::Now:
+            break;
     }
-    if (!g_managerSocketCreated.load() && !CreateNodeDBConnection(ip, port)) {
-        SimLog("GetUdpMsg() - CreateNodeDBConnection() failure\n");
-        return;
-    }
-    g_connected.store(true);
-    std::string connected = Format("Connected from IP: %s", ip);
+    std::string connected = Format("Connected from IP: %s", ip.c_str());
     SendTextMessage(g_nodeId.load(), 1, connected);
     SimLog(connected + "\n");
     SimLog("GetUdpMsg() - Connected to ComMgr (3)\n");
-    SimLog(Format("ComMgr   IP: %s\n", ip));
+    SimLog(Format("ComMgr   IP: %s\n", ip.c_str()));
     SimLog(Format("ComMgr Port: %d\n", port));
 }
 
-void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram) {
+void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram,
+              const plat::NetAddress& from) {
     const auto payload = datagram.subspan(kHeaderSize);
     if (h.msgClass == kClassControl) {
         switch (h.msgType) {
@@ -130,18 +195,17 @@ void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram) {
                 if (!ValidateMsgVersion(h, "Text")) return;
                 int alarmClass = 0;
                 std::string text;
-                if (ParseTextPayload(payload, alarmClass, text))
+                if (ParseTextPayload(payload, alarmClass, text) && AdmitLine(g_limitText))
                     SimLog(Format("Msg From: %d  Alarm Class: %d  Msg: %s\n", h.from, alarmClass,
                                   text.c_str()));
                 return;
             }
             case kMsgKeepAlive:
                 if (!ValidateMsgVersion(h, "GetUdpMsg")) return;
-                g_heard.store(true);
                 if (DebugOn(DebugTopic::Coms)) SimLog("GetUdpMsg() - Keep Alive Received\n");
                 return;
             case kMsgAddress:
-                HandleAddress(h, payload);
+                HandleAddress(h, payload, from);
                 return;
         }
         return;
@@ -184,34 +248,67 @@ std::vector<uint8_t> NodeTextDatagram(int32_t type, const char* format, int32_t&
         h, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+// What a datagram's source is to the link.
+enum class Link { Unconnected, Manager, Foreign };
+
+Link LinkOf(const plat::NetAddress& from) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (!g_connected.load()) return Link::Unconnected;
+    return from == g_managerSource ? Link::Manager : Link::Foreign;
+}
+
+// A datagram from the manager's source is a sign of life.
+void Heard(const plat::NetAddress& from) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (g_connected.load() && from == g_managerSource) g_lastHeard = plat::TickCount();
+}
+
+std::string ForeignLine(const plat::NetAddress& from) {
+    plat::NetAddress source;
+    {
+        std::lock_guard<std::mutex> lock(g_linkMutex);
+        source = g_managerSource;
+    }
+    return Format(
+        "GetUdpMsg() - Foreign address %s port %d dropped (ComMgr sends from %s port %d)\n",
+        plat::Ipv4Text(from.ip).c_str(), from.port, plat::Ipv4Text(source.ip).c_str(), source.port);
+}
+
 void ReceiveThread() {
     while (!g_stop.load()) GetUDPMsg();
     SimLog("Stopping UDP thread\n");
 }
 
+// Ends a link whose manager has been silent for 15 s; true when it did.
+bool DisconnectWhenSilent(uint32_t now) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (!g_connected.load() || now - g_lastHeard < NetPeriodMs(15000)) return false;
+    g_connected.store(false);
+    return true;
+}
+
 void MonitorThread() {
     const uint32_t start = plat::TickCount();
-    uint32_t lastHeard = start, lastKeepAlive = start, lastRegistration = start;
+    uint32_t lastKeepAlive = start, lastRegistration = start;
+    bool wasConnected = false;
     while (true) {
         if (g_stop.load()) {
             SimLog("Stopping monitor thread.\n");
             return;
         }
         const uint32_t now = plat::TickCount();
-        if (g_heard.exchange(false)) {
-            lastHeard = now;
-            if (!g_connected.load()) {
-                SimLog("Monitor(1) - Connected\n");
-                if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Connected\n");
-            }
-            g_connected.store(true);
-        } else if (g_connected.load() && now - lastHeard >= NetPeriodMs(15000)) {
+        if (DisconnectWhenSilent(now)) {
             SimLog("Monitor(1) - Disconnected\n");
             if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Disconnected\n");
             WithStats([](NetStats& s) { ++s.disconnections; });
-            g_connected.store(false);
         }
-        if (g_connected.load() && now - lastKeepAlive >= NetPeriodMs(4000)) {
+        const bool connected = g_connected.load();
+        if (connected && !wasConnected) {
+            SimLog("Monitor(1) - Connected\n");
+            if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Connected\n");
+        }
+        wasConnected = connected;
+        if (connected && now - lastKeepAlive >= NetPeriodMs(4000)) {
             lastKeepAlive = now;
             if (DebugOn(DebugTopic::Coms)) SimLog("MonitorThread() - Sending KEEP ALIVE\n");
             int32_t serial = 0;
@@ -221,20 +318,22 @@ void MonitorThread() {
                 SimLog(Format("MonitorThread() - Send Error. Serial: %d\n", serial));
             }
         }
-        if (!g_connected.load() && now - lastRegistration >= NetPeriodMs(5000)) {
+        if (!connected && now - lastRegistration >= NetPeriodMs(5000)) {
             lastRegistration = now;
             RegisterRequest();
             lastKeepAlive = now;
         }
+        FlushLineLimits();
         plat::SleepMs(NetPeriodMs(300));
     }
 }
 
 // No manager socket: the next Address message makes one.
 void ForgetManagerSocket() {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
     g_managerSocketCreated.store(false);
     g_managerSocket.Close();
-    g_managerAddress = {};
+    g_managerAddress = g_managerSource = {};
     g_managerIp.clear();
 }
 
@@ -402,6 +501,7 @@ void EndUDP() {
     g_stop.store(true);
     if (g_receiveThread.joinable()) g_receiveThread.join();
     if (g_monitorThread.joinable()) g_monitorThread.join();
+    FlushLineLimits(true);
     SetAlarmSender(nullptr);
     g_connected.store(false);
     g_haveBroadcast = false;
@@ -420,6 +520,11 @@ int SimComXmt(std::span<uint8_t> datagram) {
     }
     DatagramHeader h;
     if (!DecodeHeader(datagram, h)) return -1;
+    plat::NetAddress to;
+    {
+        std::lock_guard<std::mutex> lock(g_linkMutex);
+        to = g_managerAddress;
+    }
     const bool locked = GetResource(XmtMutex(), "SimComXmt()");
     h.to = ManagerNodeId;
     h.from = static_cast<int16_t>(g_nodeId.load());
@@ -427,7 +532,7 @@ int SimComXmt(std::span<uint8_t> datagram) {
     h.sysError = SysError();
     h.length = static_cast<int32_t>(datagram.size());
     EncodeHeader(h, datagram);
-    const int sent = g_managerSocket.SendTo(g_managerAddress, datagram);
+    const int sent = g_managerSocket.SendTo(to, datagram);
     if (locked) ReleaseResource(XmtMutex(), "SimComXmt()");
     if (sent < 0) {
         SimLog("Client send error\n");
@@ -485,21 +590,14 @@ void RegisterRequest() {
 }
 
 bool CreateNodeDBConnection(const char* ip, int port) {
-    g_managerIp = ip != nullptr ? std::string(ip).substr(0, 127) : std::string();
-    uint32_t bits = 0;
-    if (!plat::ParseIpv4(g_managerIp, bits) || port <= 0 || port > 65535 ||
-        !g_managerSocket.Open()) {
-        SimLog("CreateNodeDBConnection() - Simulator Socket Open Failure\n");
-        return false;
-    }
-    g_managerAddress = {bits, static_cast<uint16_t>(port)};
-    g_managerSocketCreated.store(true);
-    return true;
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return AimManagerSocket(ip != nullptr ? ip : "", port);
 }
 
 void GetUDPMsg() {
     static std::array<uint8_t, kReceiveBufferSize> buffer;
-    const int n = g_monitorSocket.ReceiveFrom(buffer, nullptr, static_cast<int>(NetPeriodMs(250)));
+    plat::NetAddress from;
+    const int n = g_monitorSocket.ReceiveFrom(buffer, &from, static_cast<int>(NetPeriodMs(250)));
     if (n == plat::kReceiveTimedOut) return;
     if (n >= static_cast<int>(kReceiveBufferSize)) {
         // Dropped: one oversized datagram does not stop the network.
@@ -509,18 +607,18 @@ void GetUDPMsg() {
         return;
     }
     if (n < 0) {
-        SimLog("GetUdpMsg() - BR < 0\n");
+        SimLogLimited(g_limitError, "GetUdpMsg() - BR < 0\n");
         plat::SleepMs(NetPeriodMs(250));
         return;
     }
     if (n == 0) {
-        SimLog("GetUdpMsg() - BR == 0\n");
+        SimLogLimited(g_limitEmpty, "GetUdpMsg() - BR == 0\n");
         return;
     }
-    HandleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+    HandleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)), from);
 }
 
-void HandleDatagram(std::span<const uint8_t> datagram) {
+void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& from) {
     if (datagram.size() >= kReceiveBufferSize) return;
     WithStats([](NetStats& s) {
         if (++s.received > 9999) {
@@ -536,6 +634,14 @@ void HandleDatagram(std::span<const uint8_t> datagram) {
         CountDropped();
         return;
     }
+    // While connected only the manager's source counts; before anything else, so that
+    // a stranger can neither order a shutdown nor upset the serial numbering.
+    const Link link = LinkOf(from);
+    if (link == Link::Foreign) {
+        if (AdmitLine(g_limitForeign)) SimLog(ForeignLine(from));
+        CountDropped();
+        return;
+    }
     if (h.from != ManagerNodeId) {
         // Dropped: a stray datagram does not take the program down.
         if (g_onceForeign.First()) SimLog("Message from NOT db manager\n");
@@ -544,17 +650,18 @@ void HandleDatagram(std::span<const uint8_t> datagram) {
     }
     const int32_t expected = g_tracker.expected;
     if (!g_tracker.Check(h.serial)) {
-        Complain(Format("Serial Error. Expected: %d, Received: %d\n", expected, h.serial));
+        if (AdmitLine(g_limitSerial))
+            Complain(Format("Serial Error. Expected: %d, Received: %d\n", expected, h.serial));
         WithStats([](NetStats& s) { ++s.serialErrors; });
     } else if (DebugOn(DebugTopic::Coms)) {
         SimLog(Format("Serial %d is good.\n", h.serial));
     }
     const bool control = h.msgClass == kClassControl;
-    if (!g_connected.load() &&
+    if (link == Link::Unconnected &&
         !(control && (h.msgType == kMsgAddress || h.msgType == kMsgShutdown)))
         return;
-    g_heard.store(true);
-    Dispatch(h, datagram);
+    if (link == Link::Manager) Heard(from);
+    Dispatch(h, datagram, from);
     ReceiveObserver observer = g_observer.load();
     if (observer != nullptr) observer(h, datagram.subspan(kHeaderSize));
 }
@@ -592,7 +699,10 @@ void SetReceiveObserver(ReceiveObserver observer) {
     g_observer.store(observer);
 }
 
-void SetConnectedForTest(bool connected) {
+void SetConnectedForTest(bool connected, const plat::NetAddress& managerSource) {
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    g_managerSource = managerSource;
+    g_lastHeard = plat::TickCount();
     g_connected.store(connected);
 }
 
@@ -602,6 +712,7 @@ void ResetNetworkForTest() {
     ResetVarTableReports();
     ResetVersionReportForTest();
     for (ReportedOnce* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->Reset();
+    ResetLineLimitsForTest();
     g_tracker = SerialTracker{};
     WithStats([](NetStats& s) { s = NetStats{}; });
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/msgbox.h"
+#include "platform/net.h"
 #include "runtime/wire.h"
 
 namespace rt {
@@ -43,8 +44,20 @@ bool CreateNodeDBConnection(const char* ip, int port);
 
 // Receives and handles one datagram (the receive thread's step).
 void GetUDPMsg();
-// Handles one received datagram of the given bytes (everything after the receive).
-void HandleDatagram(std::span<const uint8_t> datagram);
+// Handles one received datagram of the given bytes from the given source address
+// (everything after the receive).
+//
+// Who counts as the manager: only a valid Address message ("dotted IPv4 address and
+// a port 1..65535") connects the node; the manager socket then sends to the address
+// it names, and the source (address and port) from which that Address came is the
+// manager's source. While connected, a datagram from any other source is dropped
+// before it is looked at (our commgr sends everything from the one socket whose port
+// its Address names, so the source and the named address agree). After a
+// disconnection the next valid Address, from whatever source, connects the node
+// again and replaces both, so a manager that moved is followed. While unconnected
+// only Address and Shutdown are handled, from any source: a Shutdown is how a
+// manager stops nodes that never connected to it.
+void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& from);
 
 bool Connected();
 bool NetworkStopped();
@@ -66,9 +79,10 @@ void SetReceiveObserver(ReceiveObserver observer);
 // when that holds a positive number (tests shorten the 4, 5 and 15 s periods).
 uint32_t NetPeriodMs(uint32_t ms);
 
-// Test seams: force the link state, and clear the stop flag, the manager socket,
-// the counters, the update error count and the reported-once flags.
-void SetConnectedForTest(bool connected);
+// Test seams: force the link state (a connected node takes datagrams from the
+// manager source given), and clear the stop flag, the manager socket, the counters,
+// the update error count, the reported-once flags and the line limits.
+void SetConnectedForTest(bool connected, const plat::NetAddress& managerSource = {});
 void ResetNetworkForTest();
 
 }  // namespace rt

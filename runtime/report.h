@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/linelimit.h"
+#include "runtime/simlog.h"
 #include "runtime/sysframe.h"
 
 namespace rt {
@@ -20,6 +22,16 @@ struct ReportedOnce {
 inline void RaiseAlarm(int32_t sysError, int alarmClass, std::string_view text) {
     SetSysError(sysError);
     SendAlarm(alarmClass, text);
+}
+
+// The same and a log line, for a fault that a sender can repeat at will: the error
+// code is set every time, the alarm and the line within the bounds of their kind.
+inline void RaiseAlarmLimited(LineLimit& kind, int32_t sysError, int alarmClass,
+                              std::string_view text, std::string_view logLine) {
+    SetSysError(sysError);
+    if (!AdmitLine(kind)) return;
+    SendAlarm(alarmClass, text);
+    SimLog(logLine);
 }
 
 }  // namespace rt

@@ -42,10 +42,14 @@ bool TakeFlightMutex(const char* caller) {
     return false;
 }
 
-void ReportInvalidLeg(const char* logLine) {
-    RaiseAlarm(kErrBadMessage, 2, "Invalid Leg Number");
-    SimLog(logLine);
-}
+// Faults of received records, one kind of line each.
+LineLimit g_limitPlanSize("GetUDPMsg() - Flight Plan size mismatch"),
+    g_limitLegsSize("GetUDPMsg() - Flight Plan Legs size mismatch"),
+    g_limitSidSize("GetUDPMsg() - Flight Plan SID size mismatch"),
+    g_limitStarSize("GetUDPMsg() - Flight Plan STAR size mismatch"),
+    g_limitProfileSize("GetUDPMsg() - Profile size mismatch"),
+    g_limitPlanLeg("GetUdpMsg() - Invalid leg number received in flight plan leg"),
+    g_limitDiskLeg("GetUdpMsg() - Invalid leg number received in disk flight plan leg");
 
 // The first leg's index of a plan chunk.
 int16_t FirstLegIndex(std::span<const uint8_t> payload) {
@@ -277,8 +281,8 @@ void StoreFlightPlan(std::span<const uint8_t> datagram) {
     const Received r = CheckPayload(datagram, "FlightPlan", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarm(kErrBadMessage, 3, "Flight Plan Size Mismatch");
-        SimLog("GetUDPMsg() - Flight Plan size mismatch\n");
+        RaiseAlarmLimited(g_limitPlanSize, kErrBadMessage, 3, "Flight Plan Size Mismatch",
+                          "GetUDPMsg() - Flight Plan size mismatch\n");
         return;
     }
     if (!TakeFlightMutex("GetUDPMsg(8)")) return;
@@ -295,7 +299,8 @@ void StoreFlightPlan(std::span<const uint8_t> datagram) {
     const int first = FirstLegIndex(payload);
     if (first < 0 || first > 20) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(8B)");
-        ReportInvalidLeg("GetUdpMsg() - Invalid leg number received in flight plan leg\n");
+        RaiseAlarmLimited(g_limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
+                          "GetUdpMsg() - Invalid leg number received in flight plan leg\n");
         return;
     }
     CopyChunkLegs(payload, g_plan.legs.data(), first);
@@ -317,8 +322,8 @@ void StoreLegs(std::span<const uint8_t> datagram) {
     const Received r = CheckPayload(datagram, "Legs", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarm(kErrBadMessage, 3, "Flight Plan Legs Size Mismatch");
-        SimLog("GetUDPMsg() - Flight Plan Legs size mismatch\n");
+        RaiseAlarmLimited(g_limitLegsSize, kErrBadMessage, 3, "Flight Plan Legs Size Mismatch",
+                          "GetUDPMsg() - Flight Plan Legs size mismatch\n");
         return;
     }
     if (!TakeFlightMutex("GetUDPMsg(18)")) return;
@@ -327,7 +332,8 @@ void StoreLegs(std::span<const uint8_t> datagram) {
     const int first = FirstLegIndex(payload);
     if (first < 0 || first > 20) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(3)");
-        ReportInvalidLeg("GetUdpMsg() - Invalid leg number received in disk flight plan leg\n");
+        RaiseAlarmLimited(g_limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
+                          "GetUdpMsg() - Invalid leg number received in disk flight plan leg\n");
         return;
     }
     CopyChunkLegs(payload, g_disk.legs.data(), first);
@@ -346,10 +352,12 @@ void StoreProcedure(std::span<const uint8_t> datagram, bool star) {
     const Received r = CheckPayload(datagram, name, kProcedurePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarm(kErrBadMessage, 3,
-                   star ? "Flight Plan STAR Size Mismatch" : "Flight Plan SID Size Mismatch");
-        SimLog(star ? "GetUDPMsg() - Flight Plan STAR size mismatch\n"
-                    : "GetUDPMsg() - Flight Plan SID size mismatch\n");
+        if (star)
+            RaiseAlarmLimited(g_limitStarSize, kErrBadMessage, 3, "Flight Plan STAR Size Mismatch",
+                              "GetUDPMsg() - Flight Plan STAR size mismatch\n");
+        else
+            RaiseAlarmLimited(g_limitSidSize, kErrBadMessage, 3, "Flight Plan SID Size Mismatch",
+                              "GetUDPMsg() - Flight Plan SID size mismatch\n");
         return;
     }
     if (!TakeFlightMutex(star ? "GetUDPMsg(15)" : "GetUDPMsg(12)")) return;
@@ -364,8 +372,8 @@ void StoreProfile(std::span<const uint8_t> datagram) {
     const Received r = CheckPayload(datagram, "Profile", kProfilePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        SimLog("GetUDPMsg() - Profile size mismatch\n");
-        RaiseAlarm(kErrBadMessage, 2, "Profile Size Mismatch");
+        RaiseAlarmLimited(g_limitProfileSize, kErrBadMessage, 2, "Profile Size Mismatch",
+                          "GetUDPMsg() - Profile size mismatch\n");
         return;
     }
     if (!GetResource(g_profileMutex, "GetUDPMsg(10)")) {

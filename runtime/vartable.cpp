@@ -87,6 +87,7 @@ ResourceHandle g_trafficLock = nullptr;
 std::array<std::array<uint8_t, kTrafficBlockSize>, 2> g_traffic{};
 std::atomic<bool> g_trafficFresh[2];
 
+LineLimit g_limitSysError("ParseStdUpdate() - System Error Code Received");
 ReportedOnce g_onceRange, g_onceTrafficLock, g_onceDataMutex, g_onceValidate, g_onceGetCRd,
     g_onceGetCRi, g_onceSetCRi, g_onceTruncated;
 
@@ -124,10 +125,10 @@ bool ApplyItem(const UpdateItem& item, uint32_t now) {
             break;
         case kVarInteger:
             if (!HeldRecently(e, now)) e.intValue = LoadLE<int32_t>(v);
-            if (item.index == kSysErrorVar) {
-                RaiseAlarm(kErrBadMessage, 3, "System Error Received");
-                SimLog(Format("ParseStdUpdate() - System Error Code Received: %d\n", e.intValue));
-            }
+            if (item.index == kSysErrorVar)
+                RaiseAlarmLimited(
+                    g_limitSysError, kErrBadMessage, 3, "System Error Received",
+                    Format("ParseStdUpdate() - System Error Code Received: %d\n", e.intValue));
             break;
         case kVarBlock: {
             if (!GetResource(g_trafficLock, "ParseStdUpdate(1)")) {

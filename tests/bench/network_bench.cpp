@@ -63,6 +63,28 @@ void BM_ParseStdUpdateIntegers(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStdUpdateIntegers);
 
+// The receive thread under a flood of one replayed keep-alive from the manager's
+// source: every copy is a serial error, whose log line is bounded (counted, not
+// written, after the first few of a minute).
+void BM_ReplayedDatagram(benchmark::State& state) {
+    static testenv::TempDir dir;
+    ::setenv("COCKPIT_ROOT", dir.path().c_str(), 1);
+    rt::SimLogInit((dir / "bench-replay.log").c_str());
+    rt::RegisterSystemResource("XMTMUTEX");
+    rt::ResetNetworkForTest();
+    const plat::NetAddress manager{0x7F000001, rt::kManagerPort};
+    rt::SetConnectedForTest(true, manager);
+    rt::DatagramHeader h;
+    h.msgClass = rt::kClassControl;
+    h.msgType = rt::kMsgKeepAlive;
+    h.from = rt::ManagerNodeId;
+    const auto datagram = rt::BuildDatagram(h, {});
+    for (auto _ : state) rt::HandleDatagram(datagram, manager);
+    rt::SetConnectedForTest(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplayedDatagram);
+
 int64_t MonotonicNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);

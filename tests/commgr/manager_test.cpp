@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
+#include "runtime/linelimit.h"
 #include "runtime/netnode.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
@@ -35,6 +36,7 @@ uint32_t Loopback() {
 struct Received {
     rt::DatagramHeader h;
     std::vector<uint8_t> payload;
+    plat::NetAddress from;
 };
 
 class FakeNode {
@@ -59,9 +61,16 @@ class FakeNode {
             rt::kClassControl, rt::kMsgRegister,
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
+    // A keep-alive as a node sends it: the same four values, a leading blank, no line end.
+    std::vector<uint8_t> KeepAlive() {
+        std::string text = " 127.0.0.1 " + std::to_string(socket_.LocalPort()) + " 1 180215";
+        return Datagram(
+            rt::kClassControl, rt::kMsgKeepAlive,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
     bool Receive(Received& r, int timeoutMs = 500) {
         std::array<uint8_t, 6000> buf;
-        int n = socket_.ReceiveFrom(buf, nullptr, timeoutMs);
+        int n = socket_.ReceiveFrom(buf, &r.from, timeoutMs);
         if (n < static_cast<int>(rt::kHeaderSize)) return false;
         rt::DecodeHeader(std::span<const uint8_t>(buf.data(), n), r.h);
         r.payload.assign(buf.begin() + rt::kHeaderSize, buf.begin() + n);
@@ -108,6 +117,7 @@ class ManagerTest : public ::testing::Test {
         cm::ManagerOptions o;
         o.port = 0;  // a free port: these tests run beside the others
         ASSERT_TRUE(m_.Open(o));
+        rt::ResetLineLimitsForTest();  // each test's lines are written
     }
     void Feed(const std::vector<uint8_t>& d) { m_.HandleDatagram(d, {Loopback(), 40000}); }
     // Registers the node and takes in what it is sent on joining.
@@ -157,6 +167,57 @@ TEST_F(ManagerTest, RegistrationGetsTheAddressThenTheWholeTable) {
     auto again = cdu.Drain();
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(again[0].h.serial, static_cast<int>(got.size()) + 1);
+    EXPECT_TRUE(Logged("Registered again: CDU R (12)"));
+}
+
+TEST_F(ManagerTest, KeepAliveOfAnUnknownNodeIsAnsweredAsItsRegistration) {
+    // A node that counts itself connected to the manager this one replaced.
+    FakeNode chart(29);
+    Feed(chart.KeepAlive());
+    auto got = chart.Drain();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].h.msgType, rt::kMsgAddress);
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].h.msgType, rt::kMsgUpdate);
+    ASSERT_EQ(m_.Nodes().size(), 1u);
+    EXPECT_EQ(m_.Nodes()[0].address.port, chart.Port());
+    EXPECT_TRUE(
+        Logged(rt::Format("Registered: MAPS R (29) at 127.0.0.1 port %d (protocol 1, "
+                          "version 180215) from its keep-alive",
+                          chart.Port())));
+    // Once known, a keep-alive only keeps it.
+    Feed(chart.KeepAlive());
+    EXPECT_TRUE(chart.Drain().empty());
+    // A keep-alive that names no address cannot be answered.
+    FakeNode mute(22);
+    Feed(mute.Datagram(rt::kClassControl, rt::kMsgKeepAlive, {}));
+    EXPECT_EQ(m_.Nodes().size(), 1u);
+    EXPECT_TRUE(Logged("Invalid keep-alive from ANNUN L (22) dropped"));
+}
+
+TEST_F(ManagerTest, ANodeIdClaimedFromASecondAddressStaysWithTheFirst) {
+    FakeNode first(12), second(12), chart(29);
+    Join(first);
+    Join(chart);
+    Feed(second.Registration());
+    Feed(second.KeepAlive());
+    EXPECT_TRUE(second.Drain().empty());
+    ASSERT_EQ(m_.Nodes().size(), 2u);
+    EXPECT_EQ(m_.Nodes()[0].address.port, first.Port());
+    const std::string warning = rt::Format(
+        "Warning: CDU R (12) claimed from 127.0.0.1 port %d, but 127.0.0.1 port %d "
+        "holds it; the first is kept\n",
+        second.Port(), first.Port());
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), warning), 2);
+    // What is meant for node 12 still goes to the first.
+    std::vector<uint8_t> item(8);
+    rt::StoreLE<int32_t>(item.data(), 50);
+    rt::StoreLE<int32_t>(item.data() + 4, 3);
+    Feed(chart.Datagram(rt::kClassData, rt::kMsgUpdate, item, 1));
+    Received r;
+    EXPECT_TRUE(first.Receive(r));
+    EXPECT_FALSE(second.Receive(r, 100));
+    // The first registering again is no claim of another address.
+    Feed(first.Registration());
     EXPECT_TRUE(Logged("Registered again: CDU R (12)"));
 }
 
@@ -270,7 +331,10 @@ TEST_F(LateNode, GetsTheFlightPlanAWholeDiskPlanAndTheProfile) {
 
     FakeNode late(18);
     Feed(late.Registration());
-    for (const Received& r : late.Drain()) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload));
+    const auto joined = late.Drain();
+    ASSERT_FALSE(joined.empty());
+    rt::SetConnectedForTest(true, joined.front().from);  // the node takes the manager's source
+    for (const Received& r : joined) rt::HandleDatagram(rt::BuildDatagram(r.h, r.payload), r.from);
 
     rt::TransferPlan plan;
     ASSERT_TRUE(rt::GetFlightPlanCopy(&plan, sizeof plan));

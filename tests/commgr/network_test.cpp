@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -359,7 +361,9 @@ TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_GT(Count(testenv::ReadFile(MgrOut()), "<- Keep Alive from 12"), before + 1);
     const std::string text = testenv::ReadFile(log);
-    EXPECT_EQ(Count(text, "Message from NOT db manager\n"), 1u);
+    // Not from the manager's address: dropped before anything else is looked at.
+    EXPECT_EQ(Count(text, "GetUdpMsg() - Foreign address 127.0.0.1 port "), 2u);
+    EXPECT_EQ(Count(text, "Message from NOT db manager\n"), 0u);
     EXPECT_EQ(Count(text, "Buffer over run on DGRAM"), 1u);
     EXPECT_EQ(text.find("Stopping UDP thread"), std::string::npos);
     EXPECT_EQ(cdu->Wait(0), -1);
@@ -381,6 +385,139 @@ TEST_F(Network, TakenMonitorPortIsReportedAndTheProbeEnds) {
     EXPECT_NE(testenv::ReadFile(work_ / "netprobe-11.log")
                   .find("InitUdp() - Monitor socket bind error\n"),
               std::string::npos);
+}
+
+// A datagram of 36 bytes, header only, from the manager's node id.
+std::vector<uint8_t> HeaderOnly(int32_t cls, int32_t type) {
+    rt::DatagramHeader h;
+    h.msgClass = cls;
+    h.msgType = type;
+    h.from = rt::ManagerNodeId;
+    h.to = 14;
+    return rt::BuildDatagram(h, {});
+}
+
+// A manager, a probe (node 14) connected to it, and a socket of a stranger on the
+// loopback.
+class ProbeLink : public Network {
+  protected:
+    void Start(int port) {
+        port_ = port;
+        mgr_ = Manager();
+        node_ = Probe(14, port, {}, rx_);
+        ASSERT_TRUE(testenv::WaitForText(rx_, "connected\n", 10000))
+            << testenv::ReadFile(rx_) << testenv::ReadFile(log_) << testenv::ReadFile(MgrOut());
+        ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo_));
+        ASSERT_TRUE(stranger_.Open() && stranger_.Bind(lo_, 0));
+    }
+    void FromStranger(std::span<const uint8_t> d) {
+        ASSERT_EQ(stranger_.SendTo({lo_, port_}, d), static_cast<int>(d.size()));
+    }
+    // The manager falls silent: no Shutdown.
+    void KillManager() {
+        mgr_->Signal(SIGKILL);
+        mgr_->Wait(5000);
+    }
+
+    const std::string rx_ = work_ / "rx.txt", log_ = work_ / "netprobe-14.log";
+    uint16_t port_ = 0;
+    uint32_t lo_ = 0;
+    std::unique_ptr<Child> mgr_, node_;
+    plat::UdpSocket stranger_;
+};
+
+TEST_F(ProbeLink, ManagerRestartedWithinTheSilenceGetsItsNodesBackAtOnce) {
+    Start(9221);
+    KillManager();  // the node still counts itself connected
+    const std::string out = mgrDir_ / "again.txt";
+    auto again = testenv::StartServer(COMMGR_EXE, {"--verbose"}, mgrDir_.path(), Env(), out);
+    ASSERT_NE(again, nullptr);
+    // The node's next keep-alive registers it: the Address and the whole state follow.
+    EXPECT_TRUE(testenv::WaitForText(out, "Registered: SIM (14) at 127.0.0.1 port 9221", 5000))
+        << testenv::ReadFile(out);
+    EXPECT_TRUE(testenv::WaitForText(out, "from its keep-alive\n", 100));
+    auto setter = Probe(11, 9222, {"50=7", "--exit-after", "3"}, work_ / "tx.txt");
+    EXPECT_TRUE(testenv::WaitForText(rx_, "var [50]=7", 5000));
+    EXPECT_EQ(setter->Wait(10000), 0);
+    // Longer than the silence period after the restart: the link never went down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(testenv::ReadFile(rx_).find("unconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(log_).find("Monitor(1) - Disconnected"), std::string::npos);
+}
+
+TEST_F(ProbeLink, NodeFollowsAManagerThatCameBackAtAnotherAddress) {
+    Start(9223);
+    KillManager();
+    ASSERT_TRUE(testenv::WaitForText(rx_, "unconnected\n", 10000))
+        << testenv::ReadFile(rx_) << testenv::ReadFile(log_);
+    const std::string out = mgrDir_ / "moved.txt";
+    auto moved = testenv::StartServer(
+        COMMGR_EXE, {"--verbose", "--address", "127.0.0.2", "--mask", "255.0.0.0"}, mgrDir_.path(),
+        Env(), out);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(testenv::WaitForText(log_, "GetUdpMsg() - ComMgr has moved; following it\n", 5000))
+        << testenv::ReadFile(out);
+    EXPECT_TRUE(testenv::WaitForText(log_, "ComMgr   IP: 127.0.0.2\n", 1000));
+    // The node's datagrams reach the manager at its new address.
+    EXPECT_TRUE(testenv::WaitForText(out, "<- Keep Alive from 14 to 2", 5000));
+    EXPECT_TRUE(testenv::WaitForText(
+        out, "Text from SIM (14) class 1: Connected from IP: 127.0.0.2", 1000));
+}
+
+TEST_F(ProbeLink, ForgedShutdownFromAnotherPortLeavesAConnectedNodeRunning) {
+    Start(9224);
+    FromStranger(HeaderOnly(rt::kClassControl, rt::kMsgShutdown));
+    ASSERT_TRUE(
+        testenv::WaitForText(log_,
+                             rt::Format("GetUdpMsg() - Foreign address 127.0.0.1 port %d dropped",
+                                        stranger_.LocalPort()),
+                             3000));
+    EXPECT_EQ(node_->Wait(300), -1);
+    // The manager's own order still ends it.
+    mgr_->Signal(SIGTERM);
+    EXPECT_EQ(node_->Wait(5000), 0);
+    EXPECT_NE(testenv::ReadFile(rx_).find("shutdown ordered by the manager\n"), std::string::npos);
+}
+
+TEST_F(ProbeLink, FloodOfEmptyAndForgedDatagramsWritesABoundedLog) {
+    Start(9225);
+    const auto update = HeaderOnly(rt::kClassData, rt::kMsgUpdate);
+    constexpr int kEach = 3000;
+    for (int i = 0; i < kEach; ++i) {
+        FromStranger({});
+        FromStranger(update);
+        if (i % 200 == 199)  // in bursts the node's socket buffer holds
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    node_->Signal(SIGTERM);  // the network's end writes what was only counted
+    EXPECT_EQ(node_->Wait(5000), 0);
+    const std::string text = testenv::ReadFile(log_);
+    EXPECT_EQ(Count(text, "GetUdpMsg() - BR == 0\n"), 5u);
+    EXPECT_EQ(Count(text, "GetUdpMsg() - Foreign address 127.0.0.1 port "), 5u);
+    for (const char* kind : {"GetUdpMsg() - BR == 0", "GetUdpMsg() - Foreign address"}) {
+        const size_t at = text.find(std::string(kind) + " (repeated ");
+        ASSERT_NE(at, std::string::npos) << kind << "\n" << text;
+        const int counted = std::atoi(text.c_str() + at + std::strlen(kind) + 11);
+        EXPECT_GT(counted, kEach / 2) << kind;  // most arrived, each counted
+        EXPECT_LE(counted, kEach - 5) << kind;
+    }
+    EXPECT_LT(text.size(), 8000u) << "a bounded log";
+}
+
+TEST_F(Network, ManagerWarnsOfASecondNodeWithTheSameIdAndKeepsTheFirst) {
+    auto mgr = Manager();
+    const std::string first = work_ / "first.txt", second = work_ / "second.txt";
+    auto a = Probe(14, 9226, {}, first);
+    ASSERT_TRUE(testenv::WaitForText(first, "connected\n", 5000));
+    auto b = Probe(14, 9227, {}, second);
+    EXPECT_TRUE(testenv::WaitForText(MgrOut(),
+                                     "Warning: SIM (14) claimed from 127.0.0.1 port 9227, but "
+                                     "127.0.0.1 port 9226 holds it; the first is kept\n",
+                                     5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // two registration periods
+    EXPECT_EQ(testenv::ReadFile(second).find("\nconnected"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(first).find("unconnected"), std::string::npos);
 }
 
 }  // namespace

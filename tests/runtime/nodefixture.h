@@ -14,6 +14,9 @@
 #include "runtime/vartable.h"
 #include "runtime/wire.h"
 
+// Where the manager of these tests sends from.
+inline constexpr plat::NetAddress kManagerSource{0x7F000001, 9019};
+
 inline std::vector<std::string>& SentAlarms() {
     static std::vector<std::string> alarms;
     return alarms;
@@ -38,6 +41,11 @@ class NodeTables : public LogInTempDir {
     void TearDown() override {
         rt::SetAlarmSender(nullptr);
         LogInTempDir::TearDown();
+    }
+    // A datagram arriving from the manager's source (or another).
+    static void Feed(std::span<const uint8_t> datagram,
+                     const plat::NetAddress& from = kManagerSource) {
+        rt::HandleDatagram(datagram, from);
     }
     bool Alarmed(const std::string& text) const {
         for (const auto& a : SentAlarms())

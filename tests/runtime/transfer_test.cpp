@@ -3,6 +3,7 @@
 
 #include "nodefixture.h"
 #include "runtime/fixedtext.h"
+#include "runtime/linelimit.h"
 
 namespace {
 
@@ -155,6 +156,21 @@ TEST_F(Transfer, ChunkStartingAtLeg21IsRefused) {
     EXPECT_EQ(Count(Log(), "Invalid leg number received in disk flight plan leg\n"), 1u);
     EXPECT_TRUE(Alarmed("2 Invalid Leg Number"));
     EXPECT_EQ(rt::HolderOf(rt::FlightMutex()), "No Holder");  // released on the way out
+}
+
+TEST_F(Transfer, RepeatedFaultsOfReceivedRecordsAreBounded) {
+    auto wrongSize = FromManager(rt::kClassData, rt::kMsgFlightPlan, std::vector<uint8_t>(995), 1);
+    const rt::TransferPlan sent = MakePlan(12, 4);
+    auto badLeg = rt::CutPlan(sent.header, sent.legs, rt::kMsgFlightPlan)[0];
+    rt::StoreLE<int16_t>(badLeg.data() + 36 + 36 + 48, 21);
+    for (int i = 0; i < 200; ++i) StoreAll({wrongSize, badLeg});
+    EXPECT_EQ(Count(Log(), "GetUDPMsg() - Flight Plan size mismatch\n"), rt::kLineBurst);
+    EXPECT_EQ(Count(Log(), "Invalid leg number received in flight plan leg\n"), rt::kLineBurst);
+    size_t alarms = 0;
+    for (const auto& a : SentAlarms())
+        alarms += a == "3 Flight Plan Size Mismatch" || a == "2 Invalid Leg Number";
+    EXPECT_EQ(alarms, 2 * rt::kLineBurst);
+    EXPECT_EQ(rt::SysError(), 7);
 }
 
 TEST_F(Transfer, SizeMismatchesAreReportedWithTheirTexts) {
