@@ -7,6 +7,7 @@
 #include "cdu/cdustate.h"
 #include "cdu/privatewpt.h"
 #include "runtime/fixedtext.h"
+#include "runtime/geodesy.h"
 #include "runtime/navdb.h"
 #include "runtime/simlog.h"
 #include "runtime/vartable.h"
@@ -17,13 +18,6 @@ namespace {
 PlanState g_plan;
 rt::ResourceRecord g_diskFp = rt::MakeResourceRecord("DiskFPMutex");
 rt::ResourceRecord g_sysFp = rt::MakeResourceRecord("SysFPMutex");
-
-constexpr double kPi = 3.14159;
-constexpr double kEarthNm = 3440.0;
-
-double Rad(double deg) {
-    return deg * kPi / 180.0;
-}
 
 rt::DiskPlan& Wp() {
     return g_plan.WorkingPlan;
@@ -245,23 +239,6 @@ void ClearFlightPlan() {
     WriteErrorPad("FP CLEARED");
 }
 
-double LegCourse(double lat1, double lon1, double lat2, double lon2) {
-    const double p1 = Rad(lat1), p2 = Rad(lat2), dl = Rad(lon2 - lon1);
-    double c =
-        std::atan2(std::sin(dl) * std::cos(p2),
-                   std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) *
-        180.0 / kPi;
-    if (c < 0) c += 360.0;
-    return c;
-}
-
-double LegDistance(double lat1, double lon1, double lat2, double lon2) {
-    const double p1 = Rad(lat1), p2 = Rad(lat2);
-    const double sp = std::sin((p1 - p2) / 2), sl = std::sin(Rad(lon1 - lon2) / 2);
-    const double a = sp * sp + std::cos(p1) * std::cos(p2) * sl * sl;
-    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * kEarthNm;
-}
-
 int32_t LegSeconds(double distanceNm, double speedKnots) {
     if (speedKnots < 10) return -1;
     return static_cast<int32_t>(std::lround(distanceNm / speedKnots * 3600.0));
@@ -300,9 +277,10 @@ void RebuildDisplayLegs() {
     for (int k = 0; k + 1 < n; ++k) {
         rt::PlanLeg& a = d.legs[k];
         const rt::PlanLeg& b = d.legs[k + 1];
-        a.bearing = static_cast<float>(LegCourse(a.latitude, a.longitude, b.latitude, b.longitude));
+        a.bearing =
+            static_cast<float>(rt::BearingDeg(a.latitude, a.longitude, b.latitude, b.longitude));
         a.distance =
-            static_cast<float>(LegDistance(a.latitude, a.longitude, b.latitude, b.longitude));
+            static_cast<float>(rt::DistanceNm(a.latitude, a.longitude, b.latitude, b.longitude));
         a.reserved0 = LegSeconds(a.distance, a.speed);
     }
 }
