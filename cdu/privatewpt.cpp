@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "cdu/fixpage.h"
+#include "platform/files.h"
 #include "runtime/fixedtext.h"
 #include "runtime/simlog.h"
 
@@ -88,7 +89,7 @@ bool AllDigitsOrPoint(std::string_view text) {
 
 int LoadPrivateWayPoints(const std::string& path) {
     g_count = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat::ResolvePath(path), std::ios::binary);
     if (!in) return 0;
     std::array<char, kLineBytes> buffer{};
     std::string_view text;
