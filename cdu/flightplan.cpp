@@ -7,7 +7,6 @@
 #include "cdu/cdustate.h"
 #include "cdu/privatewpt.h"
 #include "runtime/fixedtext.h"
-#include "runtime/geodesy.h"
 #include "runtime/navdb.h"
 #include "runtime/simlog.h"
 #include "runtime/vartable.h"
@@ -274,15 +273,9 @@ void RebuildDisplayLegs() {
         rt::SimLogF("Leg Index: %d Leg Number: %d Waypoint Name: %s Serial: %d\n", k, leg.index,
                     std::string(rt::TextOf(leg.name)).c_str(), d.header.serial);
     }
-    for (int k = 0; k + 1 < n; ++k) {
-        rt::PlanLeg& a = d.legs[k];
-        const rt::PlanLeg& b = d.legs[k + 1];
-        a.bearing =
-            static_cast<float>(rt::BearingDeg(a.latitude, a.longitude, b.latitude, b.longitude));
-        a.distance =
-            static_cast<float>(rt::DistanceNm(a.latitude, a.longitude, b.latitude, b.longitude));
-        a.reserved0 = LegSeconds(a.distance, a.speed);
-    }
+    rt::SetCoursesToNext(std::span(d.legs).first(static_cast<size_t>(n)));
+    for (int k = 0; k + 1 < n; ++k)
+        d.legs[k].reserved0 = LegSeconds(d.legs[k].distance, d.legs[k].speed);
 }
 
 bool RefreshDisplayLegs(const char* caller, bool force) {

@@ -128,14 +128,7 @@ bool ParsePlan(std::istringstream& in, const Points& points, int32_t serial, rt:
         leg.reserved0 = -1;  // time to the next point: none without a speed
         rt::CopyText(std::span<char>(leg.name), names[i]);
     }
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
-        rt::PlanLeg& a = plan.legs[i];
-        const rt::PlanLeg& b = plan.legs[i + 1];
-        a.bearing =
-            static_cast<float>(rt::BearingDeg(a.latitude, a.longitude, b.latitude, b.longitude));
-        a.distance =
-            static_cast<float>(rt::DistanceNm(a.latitude, a.longitude, b.latitude, b.longitude));
-    }
+    rt::SetCoursesToNext(std::span(plan.legs).first(names.size()));
     return true;
 }
 
