@@ -110,7 +110,7 @@ bool AllDigitsOrPoint(std::string_view text) {
 int LoadPrivateWayPoints(const std::string& path) {
     g_count = 0;
     g_keepOld = false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat::ResolvePath(path), std::ios::binary);
     if (!in) return 0;
     WordStream words(in);
     std::optional<Word> next;  // a word read ahead, where reading starts again

@@ -160,7 +160,7 @@ TEST_F(Plan, LegValuesFromTheEquator) {
     // 60.04 NM at 240 knots: 15 minutes, kept in seconds.
     EXPECT_EQ(leg.reserved0, 901);
     EXPECT_EQ(cdu::LegSeconds(60, 9.9), -1);
-    EXPECT_NEAR(cdu::LegCourse(0, 1, 0, 0), 270.0, 1e-4);
+    EXPECT_NEAR(rt::BearingDeg(0, 1, 0, 0), 270.0, 1e-4);
 }
 
 TEST_F(Plan, ExecActivatesOnceAndSetsTheNewPlanVariable) {
