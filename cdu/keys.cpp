@@ -19,16 +19,16 @@ struct FunctionKeyPages {
 };
 constexpr std::array<FunctionKeyPages, 13> kFunctionKeyPages = {{
     {kInop, kInop},                              // 0: between two keys
-    {PAGE_INIT_REF_INDEX, PAGE_INIT_REF_INDEX},  // 1 INIT REF
-    {PAGE_RTE, PAGE_RTE},                        // 2 RTE
+    {PAGE_INIT_REF_INDEX, PAGE_INIT_REF_INDEX},  // 1
+    {PAGE_RTE, PAGE_RTE},                        // 2
     {PAGE_DEP_ARR, kInop},                       // 3
     {PAGE_ALTN_AIRPORTS, kInop},                 // 4
     {kInop, kInop},                              // 5
     {PAGE_FIX, PAGE_MENU},                       // 6
-    {PAGE_RTE_LEGS, PAGE_RTE_LEGS},              // 7 LEGS
-    {PAGE_DEP_ARR, PAGE_DEP_ARR},                // 8 DEP ARR
+    {PAGE_RTE_LEGS, PAGE_RTE_LEGS},              // 7
+    {PAGE_DEP_ARR, PAGE_DEP_ARR},                // 8
     {kInop, kInop},                              // 9
-    {PAGE_PROGRESS, PAGE_PROGRESS},              // 10 PROG
+    {PAGE_PROGRESS, PAGE_PROGRESS},              // 10
     {PAGE_MENU, PAGE_TAKEOFF},                   // 11
     {kInop, PAGE_FIX},                           // 12
 }};
