@@ -80,18 +80,6 @@ bool PlanComplete() {
     rt::RecordLock lock(DiskFPMutex(), "RteLineSelect()");
     return lock.Held() && Plan().WorkingPlan.header.complete != 0;
 }
-}  // namespace
-
-RteState& Rte() {
-    return g_rte;
-}
-
-int RtePageCount() {
-    rt::RecordLock lock(DiskFPMutex(), "RtePageCount()");
-    return PageCountOf(lock.Held() ? PointCount() : 0);
-}
-
-namespace {
 
 void DisplayRtePage() {
     Cdu().CurrentPage = PAGE_RTE;
@@ -232,6 +220,15 @@ void EnterRte() {
     g_rte.pageIndex = 0;
 }
 }  // namespace
+
+RteState& Rte() {
+    return g_rte;
+}
+
+int RtePageCount() {
+    rt::RecordLock lock(DiskFPMutex(), "RtePageCount()");
+    return PageCountOf(lock.Held() ? PointCount() : 0);
+}
 
 extern const PageRecord kRtePage{.page = PAGE_RTE,
                                  .display = &DisplayRtePage,
