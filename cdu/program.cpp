@@ -37,6 +37,10 @@ constexpr int kInterfaceLinkVar = 271;
 constexpr int kSimLinkVar = 270;
 constexpr uint32_t kFrameMs = 100;
 constexpr int kFlightPlanBlock = 960, kProcedureBlock = 2096;
+// The bezels, lights and fonts.
+constexpr const char* kResourceFile = "CDUData.dat";
+// The setup mode: the common keys, with the brightness row.
+constexpr d3d::SetupDescription kSetup{&d3d::SetupKey, true, d3d::kSetupKeyHelp};
 
 struct Textures {
     int bezel737 = -1, bezel777 = -1, extras = -1, bezelPlain = -1, messages = -1;
@@ -104,7 +108,7 @@ void DrawFrame() {
     const int avionics = rt::GetCRi(kAvionicsVar);
     const bool screens = !rt::ReloadFlag() && (d3d::DrawSplash(win) || d3d::DrawMoveHint(win));
     if (!screens && win.mode == d3d::kModeSetup) {
-        d3d::DrawSetupScreen(win);
+        d3d::DrawSetupScreen(win, kSetup);
     } else if (!screens) {
         const int bezel = Cdu().CduType == kCdu777 ? g.tex.bezel777 : g.tex.bezel737;
         DrawSprite(bezel, 0, 0, 1, 1, w, h, 0.502 * w, 0.5 * h);
@@ -130,7 +134,7 @@ void DrawFrame() {
 }
 
 int RepaintLoop() {
-    const d3d::WindowKeyHandlers handlers{&NormalKey, nullptr};
+    const d3d::WindowKeyHandlers handlers{&NormalKey, kSetup};
     for (;;) {
         plat::Event ev;
         while (plat::PeekEvent(ev)) {
@@ -209,7 +213,7 @@ int RunCdu(int argc, char** argv) {
                 params.mask.data(), rt::ProtocolMajor, rt::ProgramVersion);
     Status(60, "Comms Started");
 
-    if (!d3d::ReadResFile(win.context, win)) {
+    if (!d3d::ReadResFile(win.context, win, kResourceFile)) {
         rt::SetSysError(rt::kErrProgram);
         rt::SendAlarm(3, "ReadRes File Error");
         rt::SimLog("Main() - ReadResFile() - returned error\n");

@@ -21,11 +21,6 @@ void (*g_restartHook)() = nullptr;
 constexpr int kShutdownMessage = 4;
 constexpr double kSetupTextSize = 0.025;
 
-bool FlipdeckNode() {
-    const int id = rt::OwnNodeId();
-    return id == 26 || id == 27;
-}
-
 // Whole seconds since the start time, starting the clock on the first call.
 int64_t SecondsShowing(int64_t& start) {
     const int64_t now = plat::WallSeconds();
@@ -40,9 +35,18 @@ void MovedBy(DisplayWindow& w, int dx, int dy) {
     g_setup.changedSinceSave = true;
 }
 
+constexpr double kHeightPerWidth = 1.4545455;
+// The widest window whose height the configuration still takes.
+constexpr int kMaxSetupWidth = static_cast<int>(rt::kMaxWindowSize / kHeightPerWidth);
+
+// Resizes within kMinSetupWidth .. kMaxSetupWidth; a window already outside that range
+// only comes towards it.
 void ResizedBy(DisplayWindow& w, int dw) {
-    w.width += dw;
-    w.height = static_cast<int>(w.width * 1.4545455);
+    int width = std::clamp(w.width + dw, kMinSetupWidth, kMaxSetupWidth);
+    if ((dw < 0 && width > w.width) || (dw > 0 && width < w.width)) width = w.width;
+    if (width == w.width) return;
+    w.width = width;
+    w.height = static_cast<int>(w.width * kHeightPerWidth);
     plat::ResizeWindow(w.handle, w.width, w.height);
     g_setup.saveOffered = true;
     g_setup.restartNeeded = true;
@@ -102,10 +106,8 @@ bool DisplayWindowProc(DisplayWindow& window, const plat::Event& ev,
             } else if (ev.key == plat::vk::F2) {
                 window.mode = kModeNormal;
                 if (g_setup.restartNeeded) RestartProgram();
-            } else if (FlipdeckNode()) {
-                if (handlers.flipdeckSetupKey != nullptr) handlers.flipdeckSetupKey(window, ev.key);
-            } else {
-                SetupKey(window, ev.key);
+            } else if (handlers.setup.key != nullptr) {
+                handlers.setup.key(window, ev.key);
             }
             return true;
         case plat::EventType::KeyUp:
@@ -118,9 +120,9 @@ bool DisplayWindowProc(DisplayWindow& window, const plat::Event& ev,
         case plat::EventType::Size:
             return true;
         case plat::EventType::Wheel:
-            if (window.mode != kModeSetup || FlipdeckNode()) return false;
-            if (ev.wheel > 0) SetupKey(window, plat::vk::Add);
-            if (ev.wheel < 0) SetupKey(window, plat::vk::Subtract);
+            if (window.mode != kModeSetup || handlers.setup.key == nullptr) return false;
+            if (ev.wheel > 0) handlers.setup.key(window, plat::vk::Add);
+            if (ev.wheel < 0) handlers.setup.key(window, plat::vk::Subtract);
             return true;
         case plat::EventType::User:
             if (ev.user != kShutdownMessage) return false;
@@ -165,7 +167,7 @@ bool DrawMoveHint(DisplayWindow& window) {
     return true;
 }
 
-void DrawSetupScreen(const DisplayWindow& window) {
+void DrawSetupScreen(const DisplayWindow& window, const SetupDescription& setup) {
     const double w = window.entryWidth > 0 ? window.entryWidth : window.width;
     const double h = window.entryHeight > 0 ? window.entryHeight : window.height;
     const bool wide = w > 300;
@@ -182,7 +184,6 @@ void DrawSetupScreen(const DisplayWindow& window) {
     };
     Text(green, 0.53 * w, y0, window, "SETUP", kSetupTextSize, false);
 
-    const bool flipdeck = FlipdeckNode();
     double y = wide ? y0 - s : y0 - 2 * s;
     const struct {
         const char* name;
@@ -194,25 +195,14 @@ void DrawSetupScreen(const DisplayWindow& window) {
         value(y, rt::Format("%d", row.value));
         y -= s;
     }
-    if (!flipdeck) {
+    if (setup.brightnessRow) {
         label(y, "BRIGHT");
         value(y, rt::Format("%4.2f", Drawing().brightness));
         y -= s;
     }
     if (wide) {
         y -= 1.6 * s;
-        static const char* const kCduHelp[] = {
-            "USE RIGHT, LEFT, UP, AND DOWN", "ARROWS TO MOVE WINDOW", "TO INCREASE WINDOW SIZE +",
-            "TO DECREASE WINDOW SIZE -", "BRIGHTNESS INC - G, DEC - H"};
-        static const char* const kFlipdeckHelp[] = {
-            "USE RIGHT, LEFT, UP, AND DOWN", "ARROWS TO MOVE WINDOW",
-            "TO INCREASE WINDOW WIDTH - W",  "TO DECREASE WINDOW WIDTH - N",
-            "TO DECREASE WINDOW HEIGHT - S", "TO INCREASE WINDOW HEIGHT - T"};
-        if (flipdeck) {
-            for (const char* line : kFlipdeckHelp) left(y, line), y -= s;
-        } else {
-            for (const char* line : kCduHelp) left(y, line), y -= s;
-        }
+        for (const char* line : setup.help) left(y, line), y -= s;
     }
     left(y, "F2 - DONE");
     y -= s;
@@ -287,7 +277,6 @@ int SaveWindowSettings(DisplayWindow& window) {
     p.winy = window.y;
     p.width = window.width;
     p.height = window.height;
-    if (FlipdeckNode()) p.bezel = window.bezel != 0;
     const int result = rt::SaveParametersFrom(window.handle, window.configName.data(), p);
     if (result != 0) rt::ShowMessage(window.handle, "Error Writing Parameter File", "Info");
     return result;

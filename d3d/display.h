@@ -4,6 +4,8 @@
 // the program with "-rx".
 #pragma once
 
+#include <span>
+
 #include "d3d/displaywindow.h"
 #include "platform/window.h"
 
@@ -21,11 +23,28 @@ struct SetupState {
 
 SetupState& Setup();
 
-// The program's own key handlers, called by DisplayWindowProc.
+// The common setup keys: 1 to 9 set the step; the arrows (or A W D S) move the window, + and
+// - resize it (the height follows the width), G and H dim and brighten, B toggles the bezel,
+// Z shows key codes, F3 saves.
+void SetupKey(DisplayWindow& window, int vk);
+
+// The help lines that tell the common setup keys.
+inline constexpr const char* kSetupKeyHelp[] = {
+    "USE RIGHT, LEFT, UP, AND DOWN", "ARROWS TO MOVE WINDOW", "TO INCREASE WINDOW SIZE +",
+    "TO DECREASE WINDOW SIZE -", "BRIGHTNESS INC - G, DEC - H"};
+
+// What a program's setup mode offers: its keys and what its setup screen shows.
+struct SetupDescription {
+    // The keys in setup mode (F2, which leaves it, aside); the mouse wheel comes as + and -.
+    void (*key)(DisplayWindow& window, int vk) = &SetupKey;
+    bool brightnessRow = true;                          // the "BRIGHT" row
+    std::span<const char* const> help = kSetupKeyHelp;  // shown by a window wider than 300
+};
+
+// The program's own key handling, used by DisplayWindowProc.
 struct WindowKeyHandlers {
     void (*normalKey)(DisplayWindow& window, int vk) = nullptr;  // keys in normal mode
-    // The flipdeck's setup keys (used for the node identities 26 and 27).
-    void (*flipdeckSetupKey)(DisplayWindow& window, int vk) = nullptr;
+    SetupDescription setup;
 };
 
 // Registers the class and creates the pop-up window at the record's place and size
@@ -46,13 +65,13 @@ void EnterSetupMode(DisplayWindow& window);
 // The start-up screens; true while showing (the frame draws nothing else then).
 bool DrawSplash(DisplayWindow& window);
 bool DrawMoveHint(DisplayWindow& window);
-void DrawSetupScreen(const DisplayWindow& window);
+void DrawSetupScreen(const DisplayWindow& window, const SetupDescription& setup = {});
 
-void SetupKey(DisplayWindow& window, int vk);
+// The size the setup keys give a window at least: resizing stops there.
+constexpr int kMinSetupWidth = 100;
 
-// Copies place and size (and for the flipdeck the bezel byte) into the window's
-// configuration values and rewrites its file from them; non-zero on failure, which the
-// setup mode of both programs reports with the "Error Writing Parameter File" box.
+// Copies place and size into the window's configuration values and rewrites its file from
+// them; non-zero on failure, which is reported with the "Error Writing Parameter File" box.
 int SaveWindowSettings(DisplayWindow& window);
 
 // Leaves setup mode after a size change: "Restarting" to the manager, a new copy with

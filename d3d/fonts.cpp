@@ -6,7 +6,6 @@
 #include "d3d/graphics.h"
 #include "d3d/textures.h"
 #include "platform/trace.h"
-#include "runtime/fixedtext.h"
 
 namespace d3d {
 
@@ -187,9 +186,7 @@ void DrawFontText(int colour, float x, float y, const DisplayWindow& window, std
     const int index = FontTexture(Entry(colour, sizeClass));
     if (index < 0) return;
     const int ctx = window.context;
-    if (plat::TraceOn())
-        plat::TraceLine(rt::Format("text %d %.2f %.2f %.3f \"%.*s\"", bold ? -colour : colour, x, y,
-                                   size, static_cast<int>(text.size()), text.data()));
+    plat::TraceText(bold ? -colour : colour, x, y, size, text);
     const float cell = static_cast<float>(px);
     const float glyphH = static_cast<float>(h * size * 0.9);
     const float b = Drawing().textBrightness;

@@ -145,9 +145,7 @@ void PresentFrame(int context) {
     GraphicsContext* ctx = Live(context);
     if (ctx == nullptr) return;
     ++ctx->frame;
-    if (plat::TraceOn())
-        plat::TraceLine(rt::Format("frame %llu %s", static_cast<unsigned long long>(ctx->frame),
-                                   plat::WindowClassName(ctx->window).c_str()));
+    if (plat::TraceOn()) plat::TraceFrame(ctx->frame, plat::WindowClassName(ctx->window));
     uint32_t result = g_presentHook != nullptr               ? g_presentHook(context)
                       : plat::PresentFrame(ctx->window) == 0 ? kPresentOk
                                                              : kPresentInvalidCall;

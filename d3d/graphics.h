@@ -74,7 +74,7 @@ GraphicsContext* Context(int index);
 // window record) or -1. Takes brightness, "customsize" and "customoffset" from the
 // window's configuration values; the context's projection keeps the size and offset.
 int InitDirect3D(DisplayWindow& window);
-// The cdu's start with a "rot" setting: sets the rotation angle, then InitDirect3D.
+// The start of a window with a "rot" setting: sets the rotation angle, then InitDirect3D.
 int InitDirect3DRotated(DisplayWindow& window);
 
 // The projection of a window of this size under the current rotation, scale and offset.

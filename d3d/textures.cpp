@@ -142,10 +142,8 @@ void DrawTextureBright(int context, int index, float b) {
     if (plat::TraceOn()) {
         Vec2 c = TransformPoint(s.world, 0.0f, 0.0f);
         Vec2 ex = TransformPoint(s.world, 1.0f, 0.0f), ey = TransformPoint(s.world, 0.0f, 1.0f);
-        plat::TraceLine(rt::Format("sprite \"%s\" %.2f %.2f %.2f %.2f %.3f %.3f %.3f %.3f",
-                                   slot.name.data(), c.x, c.y, std::hypot(ex.x - c.x, ex.y - c.y),
-                                   std::hypot(ey.x - c.x, ey.y - c.y), s.u, s.v, s.width,
-                                   s.height));
+        plat::TraceSprite(slot.name.data(), c.x, c.y, std::hypot(ex.x - c.x, ex.y - c.y),
+                          std::hypot(ey.x - c.x, ey.y - c.y), s.u, s.v, s.width, s.height);
     }
 }
 

@@ -16,12 +16,10 @@
 
 namespace d3d {
 
-constexpr const char* kCduResourceFile = "CDUData.dat";
-
 // Loads every image of the file into the context's texture table (slot i = record i);
 // false when the context has no device, the file cannot be opened or is damaged, an
 // image cannot be decoded, or it holds more than 219 images.
-bool ReadResFile(int context, DisplayWindow& window, const std::string& path = kCduResourceFile);
+bool ReadResFile(int context, DisplayWindow& window, const std::string& path);
 
 // Index of the first texture of exactly that name, or -1.
 int FindTexture(int context, std::string_view name);

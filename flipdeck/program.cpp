@@ -109,8 +109,9 @@ void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
             setup.restartNeeded = true;
             break;
         case SetupKeyResult::Save:
-            // A failure is reported by the save; a size change stays offered and marked
-            // for restart.
+            // The flipdeck keeps its bezel choice with the place. A failure is reported by
+            // the save; a size change stays offered and marked for restart.
+            d3d::ConfigOf(window).bezel = window.bezel != 0;
             if (d3d::SaveWindowSettings(window) != 0) break;
             setup.changedSinceSave = false;
             break;
@@ -118,6 +119,9 @@ void FlipdeckSetupKey(d3d::DisplayWindow& window, int vk) {
             break;
     }
 }
+
+// The setup mode: the flipdeck's own keys, no brightness row.
+const d3d::SetupDescription kSetup{&FlipdeckSetupKey, false, kSetupHelp};
 
 // Paces and draws one frame of a window; true when a flap moved.
 bool FlipdeckFrame(int w) {
@@ -139,7 +143,7 @@ bool FlipdeckFrame(int w) {
         !rt::ReloadFlag() && (d3d::DrawSplash(window) || d3d::DrawMoveHint(window));
     if (!screens) {
         if (window.mode == d3d::kModeSetup) {
-            d3d::DrawSetupScreen(window);
+            d3d::DrawSetupScreen(window, kSetup);
         } else {
             ContextSink sink(ctx);
             moved = DrawBoard(BoardOf(w), &sink);
@@ -183,7 +187,7 @@ bool CreateFlipdeckWindows(const rt::ProgramIdentity& identity) {
 
 // The render loop until the quit message; returns its code.
 int RenderLoop() {
-    const d3d::WindowKeyHandlers handlers{&NormalKey, &FlipdeckSetupKey};
+    const d3d::WindowKeyHandlers handlers{&NormalKey, kSetup};
     int passes = 0;
     for (;;) {
         plat::Event ev;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/config.h"
+
 namespace flip {
 
 namespace {
@@ -11,6 +13,12 @@ constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kF3 = 114;
 SetupKeyResult Shrink(int& size) {
     if (size <= kMinWindowSize) return SetupKeyResult::None;
     size = std::max(kMinWindowSize, size - kStep);
+    return SetupKeyResult::Resized;
+}
+
+SetupKeyResult Grow(int& size) {
+    if (size >= rt::kMaxWindowSize) return SetupKeyResult::None;
+    size = std::min(rt::kMaxWindowSize, size + kStep);
     return SetupKeyResult::Resized;
 }
 }  // namespace
@@ -32,13 +40,11 @@ SetupKeyResult SetupPlaceKey(WindowPlace& p, int key) {
         case 'N':
             return Shrink(p.width);
         case 'W':
-            p.width += kStep;
-            return SetupKeyResult::Resized;
+            return Grow(p.width);
         case 'S':
             return Shrink(p.height);
         case 'T':
-            p.height += kStep;
-            return SetupKeyResult::Resized;
+            return Grow(p.height);
         case kF3:
             return SetupKeyResult::Save;
         default:

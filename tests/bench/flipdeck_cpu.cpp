@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "drawtrace.h"
 #include "platform/files.h"
 #include "testenv.h"
 
@@ -52,10 +53,7 @@ double CpuSeconds(int pid) {
 }
 
 size_t CountFrames(const std::string& trace) {
-    std::ifstream in(trace);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.rfind("frame ", 0) == 0;
-    return n;
+    return drawtrace::ReadTrace(trace).frames.size();
 }
 
 struct Run {
@@ -138,11 +136,15 @@ int main(int argc, char** argv) {
     {
         Run run;
         if (!run.Start(two, 10, warmup, true)) return 1;
+        // Each count reads the file as it is when the count starts.
+        const auto t0 = std::chrono::steady_clock::now();
         const size_t f0 = CountFrames(run.work / "trace.txt");
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_until(t0 + std::chrono::seconds(10));
+        const auto t1 = std::chrono::steady_clock::now();
         const size_t f1 = CountFrames(run.work / "trace.txt");
         std::printf("flipdeck (%s): %.1f frames a second (all windows, with the draw trace)\n",
-                    what, static_cast<double>(f1 - f0) / 10.0);
+                    what,
+                    static_cast<double>(f1 - f0) / std::chrono::duration<double>(t1 - t0).count());
     }
     return 0;
 }

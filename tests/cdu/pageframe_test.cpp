@@ -2,8 +2,6 @@
 // alignment per call, and the separator drawn whole.
 #include "cdu/pageframe.h"
 
-#include <cstdio>
-
 #include "../d3d/d3dfixture.h"
 #include "cdu/cdustate.h"
 
@@ -11,12 +9,7 @@ namespace {
 
 constexpr int W = 790, H = 1150;
 
-// One text line of the trace.
-struct TracedText {
-    int colour = 0;
-    float x = 0, y = 0, size = 0;
-    std::string text;
-};
+using TracedText = drawtrace::Text;
 
 class PageDrawing : public D3dTest {
   protected:
@@ -39,21 +32,12 @@ class PageDrawing : public D3dTest {
     std::vector<TracedText> Texts(Calls calls, std::vector<float>* glyphX = nullptr) {
         StartTrace();
         calls();
-        std::vector<TracedText> texts;
-        for (const auto& line : TraceLines()) {
-            TracedText t;
-            char quoted[64] = {};
-            float x = 0;
-            if (std::sscanf(line.c_str(), "text %d %f %f %f \"%63[^\"]\"", &t.colour, &t.x, &t.y,
-                            &t.size, quoted) == 5) {
-                t.text = quoted;
-                texts.push_back(t);
-            } else if (glyphX != nullptr &&
-                       std::sscanf(line.c_str(), "sprite \"%*[^\"]\" %f", &x) == 1) {
-                glyphX->push_back(x);
-            }
-        }
-        return texts;
+        const drawtrace::Trace trace = ReadDrawTrace();
+        EXPECT_EQ(trace.badLines, 0);
+        if (glyphX != nullptr)
+            for (const drawtrace::Sprite& s : trace.open.sprites)
+                glyphX->push_back(static_cast<float>(s.x));
+        return trace.open.texts;
     }
 };
 

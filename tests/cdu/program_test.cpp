@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "d3d/resfile.h"
+#include "drawtrace.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "testenv.h"
@@ -43,33 +43,14 @@ std::string Letter(char c) {
     return Click(cols[i % 5], rows[i / 5], 0.06, 0.04);
 }
 
-// One frame's lines of the draw trace.
-using Frame = std::vector<std::string>;
-std::vector<Frame> Frames(const std::string& trace) {
-    std::vector<Frame> frames(1);
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("frame ", 0) == 0)
-            frames.emplace_back();
-        else
-            frames.back().push_back(line);
-    }
-    frames.pop_back();  // the lines after the last frame end
-    return frames;
+// The frames of the draw trace.
+using drawtrace::CountText;
+using drawtrace::Frame;
+std::vector<Frame> Frames(const std::string& tracePath) {
+    return drawtrace::ReadTrace(tracePath).frames;
 }
 bool HasText(const Frame& f, int colour, const std::string& text) {
-    const std::string head = "text " + std::to_string(colour) + " ";
-    const std::string tail = " \"" + text + "\"";
-    for (const auto& l : f)
-        if (l.rfind(head, 0) == 0 && l.size() > tail.size() &&
-            l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
-            return true;
-    return false;
-}
-int CountText(const Frame& f, const std::string& text) {
-    int n = 0;
-    for (const auto& l : f) n += l.find("\"" + text + "\"") != std::string::npos;
-    return n;
+    return drawtrace::FindText(f, text, colour) != nullptr;
 }
 const Frame* FirstWith(const std::vector<Frame>& frames, const std::string& text) {
     for (const auto& f : frames)
@@ -78,14 +59,8 @@ const Frame* FirstWith(const std::vector<Frame>& frames, const std::string& text
 }
 // The texture window's v of the EXEC light, or -1 when the frame has none.
 double ExecLightV(const Frame& f) {
-    for (const auto& l : f)
-        if (l.rfind("sprite \"CDUExtras\"", 0) == 0) {
-            std::istringstream in(l.substr(19));
-            double x, y, w, h, u, v;
-            in >> x >> y >> w >> h >> u >> v;
-            return v;
-        }
-    return -1;
+    const drawtrace::Sprite* light = drawtrace::FindSprite(f, "CDUExtras");
+    return light != nullptr ? light->v : -1;
 }
 
 class CduProgram : public ::testing::Test {
@@ -174,7 +149,7 @@ TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
     auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 30000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 
-    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    const auto frames = Frames(work_ / "trace.txt");
     ASSERT_GT(frames.size(), 40u);
     // Page 1 with both airports, and the prompts of a complete plan.
     const Frame* rte1 = FirstWith(frames, "ACTIVATE>");
@@ -202,9 +177,9 @@ TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
     EXPECT_TRUE(HasText(last, -1, "2/2"));
     EXPECT_EQ(CountText(last, "DIRECT"), 4);
     std::vector<std::string> route;
-    for (const auto& l : last)
+    for (const auto& t : last.texts)
         for (const char* p : {"KDEN", "POWDR", "PHLAT", "KCOS"})
-            if (l.find(std::string("\"") + p + "\"") != std::string::npos) route.push_back(p);
+            if (t.text == p) route.push_back(p);
     EXPECT_EQ(route, (std::vector<std::string>{"KDEN", "POWDR", "PHLAT", "KCOS"}));
 
     const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
@@ -229,18 +204,14 @@ TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {
     Script(s);
     auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("9"), 30000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    const auto frames = Frames(work_ / "trace.txt");
     ASSERT_FALSE(frames.empty());
     const Frame* typed = FirstWith(frames, "AB");
     ASSERT_NE(typed, nullptr);
-    int texts = 0;
-    for (const auto& l : *typed) texts += l.rfind("text ", 0) == 0;
-    EXPECT_EQ(texts, 1) << "no page before the first page key";
+    EXPECT_EQ(typed->texts.size(), 1u) << "no page before the first page key";
     EXPECT_NE(FirstWith(frames, "INOP"), nullptr) << "key 12 of the 777";
     const Frame& last = frames.back();
-    bool bezel777 = false;
-    for (const auto& l : last) bezel777 |= l.rfind("sprite \"CDU777\"", 0) == 0;
-    EXPECT_TRUE(bezel777);
+    EXPECT_NE(drawtrace::FindSprite(last, "CDU777"), nullptr);
     for (const char* t :
          {"FIX", "WAYPOINT ID", "HOME", "LATITUDE", "eeeeeee", "<SAVE", "INVALID ENTRY"})
         EXPECT_TRUE(HasText(last, -1, t)) << t;
@@ -263,18 +234,14 @@ TEST_F(CduProgram, DarkScreenWithoutAvionicsPowerAndTheBlinkingLinkLight) {
     ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
     auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("8"), 30000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const auto frames = Frames(testenv::ReadFile(work_ / "trace.txt"));
+    const auto frames = Frames(work_ / "trace.txt");
     ASSERT_GT(frames.size(), 30u);
     int lit = 0, dark = 0;
     for (size_t i = frames.size() - 30; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        bool bezel = false, light = false;
-        for (const auto& l : f) {
-            bezel |= l.rfind("sprite \"CDU\" ", 0) == 0;
-            light |= l.rfind("sprite \"CDUMsgs\"", 0) == 0 &&
-                     l.find(" 0.220 0.110 ") != std::string::npos;
-        }
-        EXPECT_TRUE(bezel) << i;
+        const drawtrace::Sprite* lights = drawtrace::FindSprite(f, "CDUMsgs");
+        const bool light = lights != nullptr && lights->u == 0.22 && lights->v == 0.11;
+        EXPECT_NE(drawtrace::FindSprite(f, "CDU"), nullptr) << i;
         EXPECT_EQ(ExecLightV(f), -1) << i;
         EXPECT_EQ(CountText(f, "KDEN") + CountText(f, "RTE"), 0) << i;
         (light ? lit : dark)++;

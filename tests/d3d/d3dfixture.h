@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "d3d/graphics.h"
 #include "d3d/resfile.h"
 #include "d3d/textures.h"
+#include "drawtrace.h"
 #include "platform/images.h"
 #include "platform/msgbox.h"
 #include "platform/trace.h"
@@ -96,12 +96,10 @@ class D3dTest : public LogInTempDir {
         plat::DeleteFile(tracePath_);
         plat::SetTraceFile(tracePath_);
     }
-    std::vector<std::string> TraceLines() {
+    // Ends the trace and reads it.
+    drawtrace::Trace ReadDrawTrace() {
         plat::SetTraceFile("");
-        std::vector<std::string> lines;
-        std::istringstream in(testenv::ReadFile(tracePath_));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        return drawtrace::ReadTrace(tracePath_);
     }
 
     d3d::DisplayWindow win_;

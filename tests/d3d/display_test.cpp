@@ -109,6 +109,41 @@ TEST_F(Setup, ResizeSetsHeightFromWidthAndMarksTheRestart) {
     EXPECT_FALSE(d3d::Setup().changedSinceSave);
 }
 
+// Resizing stops at the smallest and the largest width whose size the configuration still
+// takes, so F3 never saves a size the next start refuses; a window outside that range only
+// comes towards it.
+TEST_F(Setup, ResizeStopsWithinTheSizesTheConfigurationTakes) {
+    ASSERT_TRUE(Open(120, 174));
+    Key('9');
+    for (int i = 0; i < 20; ++i) Key(OemMinus);
+    EXPECT_EQ(win_.width, d3d::kMinSetupWidth);
+    EXPECT_EQ(win_.height, 145);
+    EXPECT_EQ(plat::GetWindowRect(win_.handle).width, d3d::kMinSetupWidth);
+
+    // A record without a window at the other end (no huge window is made).
+    d3d::DisplayWindow big;
+    big.width = 11260;
+    d3d::Setup() = d3d::SetupState{};
+    d3d::SetupKey(big, Add);
+    d3d::SetupKey(big, Add);
+    d3d::SetupKey(big, Add);
+    d3d::SetupKey(big, Add);
+    EXPECT_EQ(big.width, 11263);
+    EXPECT_EQ(big.height, 16382);
+    EXPECT_TRUE(d3d::Setup().restartNeeded);
+    d3d::Setup() = d3d::SetupState{};
+    d3d::SetupKey(big, Add);
+    EXPECT_EQ(big.width, 11263);
+    EXPECT_FALSE(d3d::Setup().restartNeeded) << "no change at the limit";
+    EXPECT_LE(big.height, rt::kMaxWindowSize);
+
+    win_.width = 60;  // from a hand-made file
+    Key(OemMinus);
+    EXPECT_EQ(win_.width, 60);
+    Key(Add);
+    EXPECT_EQ(win_.width, d3d::kMinSetupWidth);
+}
+
 TEST_F(Setup, AfterAResizeTheFrameIsStretchedOverTheWindowUntilTheRestart) {
     ASSERT_TRUE(Open(200, 290));
     ASSERT_TRUE(Load(PackOf({"White"})));
@@ -257,6 +292,28 @@ TEST_F(Setup, LeavingRestartsOnlyAfterASizeChange) {
     EXPECT_EQ(normalKeys, 3);
 }
 
+// A program's own setup keys get every key of the setup mode but F2, and the wheel as + and
+// -; normal keys never reach them.
+TEST_F(Setup, TheProgramsOwnSetupKeysAndWheel) {
+    ASSERT_TRUE(Open(400, 400));
+    static std::vector<int> keys;
+    keys.clear();
+    handlers_.setup.key = [](d3d::DisplayWindow&, int vk) { keys.push_back(vk); };
+    handlers_.normalKey = [](d3d::DisplayWindow& w, int vk) {
+        if (vk == F2) d3d::EnterSetupMode(w);
+    };
+    Proc(plat::EventType::KeyDown, 'W');
+    Proc(plat::EventType::KeyDown, F2);
+    Proc(plat::EventType::KeyDown, 'W');
+    Proc(plat::EventType::KeyDown, F3);
+    Proc(plat::EventType::Wheel, 0, 120);
+    Proc(plat::EventType::Wheel, 0, -120);
+    Proc(plat::EventType::KeyDown, F2);
+    EXPECT_EQ(win_.mode, d3d::kModeNormal);
+    EXPECT_EQ(keys, (std::vector<int>{'W', F3, Add, plat::vk::Subtract}));
+    EXPECT_EQ(win_.width, 400) << "the common keys are not used";
+}
+
 TEST_F(Setup, ControlKeyShutdownAndDestroy) {
     ASSERT_TRUE(Open(200, 200));
     Proc(plat::EventType::KeyDown, plat::vk::Control);
@@ -302,7 +359,8 @@ TEST_F(Setup, StartupTextIsDrawnOnTheWindowAndLogged) {
 
 class SetupScreen : public Setup {
   protected:
-    std::vector<std::string> TextsAtWidth(int width) {
+    // The texts of the setup screen of a window of the width, 400 pixels high.
+    std::vector<std::string> TextsAtWidth(int width, const d3d::SetupDescription& setup = {}) {
         d3d::ResetGraphicsForTest();
         win_ = d3d::DisplayWindow{};
         EXPECT_TRUE(Open(width, 400));
@@ -311,13 +369,9 @@ class SetupScreen : public Setup {
         d3d::InitFonts(win_.context);
         d3d::EnterSetupMode(win_);
         StartTrace();
-        d3d::DrawSetupScreen(win_);
+        d3d::DrawSetupScreen(win_, setup);
         std::vector<std::string> texts;
-        for (const auto& line : TraceLines()) {
-            const size_t q = line.find('"');
-            if (line.rfind("text ", 0) == 0 && q != std::string::npos)
-                texts.push_back(line.substr(q + 1, line.size() - q - 2));
-        }
+        for (const auto& t : ReadDrawTrace().open.texts) texts.push_back(t.text);
         return texts;
     }
     static bool Has(const std::vector<std::string>& texts, const std::string& t) {
@@ -345,26 +399,32 @@ TEST_F(SetupScreen, HelpAndDocsLinesByWidth) {
     }
 }
 
+// A program's description: its own help lines, and no brightness row when it has none.
+TEST_F(SetupScreen, TheProgramsHelpLinesAndBrightnessRow) {
+    static constexpr const char* kHelp[] = {"PRESS Q", "PRESS \"R\""};
+    const d3d::SetupDescription own{nullptr, false, kHelp};
+    auto texts = TextsAtWidth(400, own);
+    EXPECT_TRUE(Has(texts, "PRESS Q"));
+    EXPECT_TRUE(Has(texts, "PRESS \"R\""));
+    EXPECT_FALSE(Has(texts, "BRIGHT"));
+    EXPECT_FALSE(Has(texts, "USE RIGHT, LEFT, UP, AND DOWN"));
+    EXPECT_TRUE(Has(texts, "HEIGHT"));
+    EXPECT_TRUE(Has(texts, "F2 - DONE"));
+}
+
 TEST_F(SetupScreen, SaveLineAfterAChangeAndRowsOneStepApart) {
     auto before = TextsAtWidth(400);
     Key(Right);
     StartTrace();
     d3d::DrawSetupScreen(win_);
-    std::vector<float> ys;
-    bool save = false;
-    for (const auto& line : TraceLines()) {
-        if (line.find("\"F3 - SAVE\"") != std::string::npos) save = true;
-        int colour;
-        float x, y, size;
-        if (std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &x, &y, &size) == 4 &&
-            (line.find("\"XLOC\"") != std::string::npos ||
-             line.find("\"YLOC\"") != std::string::npos))
-            ys.push_back(y);
-    }
-    EXPECT_TRUE(save);
-    ASSERT_EQ(ys.size(), 2u);
-    EXPECT_NEAR(ys[0], 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
-    EXPECT_NEAR(ys[0] - ys[1], 0.055f * 400, 0.01);
+    const drawtrace::Frame screen = ReadDrawTrace().open;
+    EXPECT_NE(drawtrace::FindText(screen, "F3 - SAVE"), nullptr);
+    const drawtrace::Text* x = drawtrace::FindText(screen, "XLOC");
+    const drawtrace::Text* y = drawtrace::FindText(screen, "YLOC");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_NEAR(x->y, 0.87f * 400 - 0.055f * 400, 0.01);  // first row one step below
+    EXPECT_NEAR(x->y - y->y, 0.055f * 400, 0.01);
 }
 
 TEST_F(SetupScreen, EachWindowIsLaidOutForItsOwnSizeAtSetupEntry) {
@@ -376,17 +436,11 @@ TEST_F(SetupScreen, EachWindowIsLaidOutForItsOwnSizeAtSetupEntry) {
     win_.width = 500;  // resized in setup mode: the screen keeps its size at entry
     StartTrace();
     d3d::DrawSetupScreen(win_);
-    float setupX = -1, setupY = -1;
-    for (const auto& line : TraceLines()) {
-        int colour;
-        float size;
-        if (line.find("\"SETUP\"") != std::string::npos) {
-            ASSERT_EQ(
-                std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &setupX, &setupY, &size), 4);
-        }
-    }
-    EXPECT_NEAR(setupX, 0.53f * 400, 0.01);
-    EXPECT_NEAR(setupY, 0.87f * 400, 0.01);
+    const drawtrace::Frame screen = ReadDrawTrace().open;
+    const drawtrace::Text* setup = drawtrace::FindText(screen, "SETUP");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_NEAR(setup->x, 0.53f * 400, 0.01);
+    EXPECT_NEAR(setup->y, 0.87f * 400, 0.01);
     EXPECT_EQ(win_.entryWidth, 400);
     EXPECT_EQ(other.entryWidth, 600);
     EXPECT_EQ(other.entryHeight, 300);
@@ -407,9 +461,7 @@ class StartupScreen : public Setup {
     bool Shows(Draw draw, const std::string& text, bool& result) {
         StartTrace();
         result = draw();
-        for (const auto& line : TraceLines())
-            if (line.find("\"" + text + "\"") != std::string::npos) return true;
-        return false;
+        return drawtrace::FindText(ReadDrawTrace().open, text) != nullptr;
     }
 };
 

@@ -3,7 +3,6 @@
 #include "d3d/fonts.h"
 
 #include <climits>
-#include <cstdio>
 
 #include "d3dfixture.h"
 
@@ -13,6 +12,7 @@ struct Glyph {
     std::string sheet;
     float x, y, w, h, u, v, tw, th;
 };
+using drawtrace::Text;
 
 class Fonts : public D3dTest {
   protected:
@@ -29,22 +29,19 @@ class Fonts : public D3dTest {
     }
     // The glyph sprites of one text call, in drawing order.
     std::vector<Glyph> Draw(int colour, float x, std::string_view text, double size,
-                            bool left = false, std::vector<std::string>* texts = nullptr) {
+                            bool left = false, std::vector<Text>* texts = nullptr) {
         StartTrace();
         d3d::DrawFontText(colour, x, 100.0f, win_, text, size,
                           left ? d3d::TextAlign::Left : d3d::TextAlign::Right);
+        const drawtrace::Trace trace = ReadDrawTrace();
+        EXPECT_EQ(trace.badLines, 0);
         std::vector<Glyph> glyphs;
-        for (const auto& line : TraceLines()) {
-            Glyph g;
-            char name[64];
-            if (std::sscanf(line.c_str(), "sprite \"%63[^\"]\" %f %f %f %f %f %f %f %f", name, &g.x,
-                            &g.y, &g.w, &g.h, &g.u, &g.v, &g.tw, &g.th) == 9) {
-                g.sheet = name;
-                glyphs.push_back(g);
-            } else if (texts != nullptr) {
-                texts->push_back(line);
-            }
+        for (const drawtrace::Sprite& s : trace.open.sprites) {
+            auto f = [](double d) { return static_cast<float>(d); };
+            glyphs.push_back({s.name, f(s.x), f(s.y), f(s.width), f(s.height), f(s.u), f(s.v),
+                              f(s.textureWidth), f(s.textureHeight)});
         }
+        if (texts != nullptr) *texts = trace.open.texts;
         return glyphs;
     }
 };
@@ -117,7 +114,7 @@ TEST_F(Fonts, SheetByColourAndSize) {
 
 TEST_F(Fonts, MissingSheetDrawsNothing) {
     OpenWith({"FontRedLarge"});
-    std::vector<std::string> texts;
+    std::vector<Text> texts;
     EXPECT_TRUE(Draw(4, 100, "RED", 0.05, false, &texts).empty());
     EXPECT_TRUE(texts.empty());
     EXPECT_EQ(Draw(4, 100, "RED", 0.02).size(), 6u);
@@ -157,10 +154,14 @@ TEST_F(Fonts, CharacterTable) {
 
 TEST_F(Fonts, TextIsTracedWithColourPlaceAndSize) {
     OpenWith();
-    std::vector<std::string> texts;
+    std::vector<Text> texts;
     Draw(-3, 12.5f, "ACT RTE", 0.021, true, &texts);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "text -3 12.50 100.00 0.021 \"ACT RTE\"");
+    EXPECT_EQ(texts[0].colour, -3);
+    EXPECT_EQ(texts[0].x, 12.5);
+    EXPECT_EQ(texts[0].y, 100.0);
+    EXPECT_EQ(texts[0].size, 0.021);
+    EXPECT_EQ(texts[0].text, "ACT RTE");
 }
 
 }  // namespace

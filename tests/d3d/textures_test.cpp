@@ -165,10 +165,25 @@ TEST_F(Textures, TraceNamesTheSpriteItsPlaceAndTextureWindow) {
     d3d::DrawTexture(win_.context, 7);  // no such texture: nothing
     d3d::EndSpriteFrame(win_.context);
     d3d::PresentFrame(win_.context);
-    auto lines = TraceLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "sprite \"Light\" 50.00 40.00 20.00 10.00 0.720 0.210 0.190 0.060");
-    EXPECT_EQ(lines[1], "frame 1 D3dTest");
+    const drawtrace::Trace trace = ReadDrawTrace();
+    EXPECT_EQ(trace.badLines, 0);
+    EXPECT_TRUE(trace.open.sprites.empty() && trace.open.texts.empty());
+    ASSERT_EQ(trace.frames.size(), 1u);
+    const drawtrace::Frame& f = trace.frames[0];
+    EXPECT_EQ(f.number, 1u);
+    EXPECT_EQ(f.window, "D3dTest");
+    EXPECT_TRUE(f.texts.empty());
+    ASSERT_EQ(f.sprites.size(), 1u);
+    const drawtrace::Sprite& s = f.sprites[0];
+    EXPECT_EQ(s.name, "Light");
+    EXPECT_EQ(s.x, 50.0);
+    EXPECT_EQ(s.y, 40.0);
+    EXPECT_EQ(s.width, 20.0);
+    EXPECT_EQ(s.height, 10.0);
+    EXPECT_EQ(s.u, 0.72);
+    EXPECT_EQ(s.v, 0.21);
+    EXPECT_EQ(s.textureWidth, 0.19);
+    EXPECT_EQ(s.textureHeight, 0.06);
 }
 
 }  // namespace

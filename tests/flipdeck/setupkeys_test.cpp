@@ -62,4 +62,15 @@ TEST(FlipdeckSetupKeys, NAndSStopAtTheSmallestWindow) {
     EXPECT_EQ(small.height, -5);
 }
 
+TEST(FlipdeckSetupKeys, WAndTStopAtTheLargestSizeTheConfigurationTakes) {
+    flip::WindowPlace p{0, 0, 16382, 16380};
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'W'), SetupKeyResult::Resized);
+    EXPECT_EQ(p.width, 16384);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'W'), SetupKeyResult::None);
+    EXPECT_EQ(p.width, 16384);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'T'), SetupKeyResult::Resized);
+    EXPECT_EQ(flip::SetupPlaceKey(p, 'T'), SetupKeyResult::None);
+    EXPECT_EQ(p.height, 16384);
+}
+
 }  // namespace

@@ -3,14 +3,14 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drawtrace.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "testenv.h"
@@ -117,11 +117,11 @@ TEST_F(Flipdeck, SetupModeMovesTheWindowAndSavesItsConfiguration) {
     const std::string cfg = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
     EXPECT_NE(cfg.find("winx 20\n"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("winy 10\n"), std::string::npos) << cfg;
-    const std::string trace = testenv::ReadFile(a / "trace.txt");
-    for (const char* text : {"\"XLOC\"", "\"HEIGHT\"", "\"TO INCREASE WINDOW WIDTH - W\"",
-                             "\"F3 - SAVE\"", "\"MORE INFO IN DOCS\""})
-        EXPECT_NE(trace.find(text), std::string::npos) << text;
-    EXPECT_EQ(trace.find("\"BRIGHT\""), std::string::npos) << "no brightness row";
+    const drawtrace::Trace trace = drawtrace::ReadTrace(a / "trace.txt");
+    for (const char* text :
+         {"XLOC", "HEIGHT", "TO INCREASE WINDOW WIDTH - W", "F3 - SAVE", "MORE INFO IN DOCS"})
+        EXPECT_NE(drawtrace::FirstFrameWith(trace, text), nullptr) << text;
+    EXPECT_EQ(drawtrace::FirstFrameWith(trace, "BRIGHT"), nullptr) << "no brightness row";
 }
 
 // The configuration folder on a full disk: F3 reports the failure and changes neither
@@ -172,36 +172,12 @@ TEST_F(Flipdeck, AnImpossibleWindowSizeIsRefusedAndTheDefaultKept) {
     EXPECT_EQ(shot.height, 800);
 }
 
-// The text lines of the last frame of the window class in the trace.
-std::vector<std::string> LastFrameTexts(const std::string& trace, const std::string& windowClass) {
-    std::vector<std::string> frame, last;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("frame ", 0) != 0) {
-            if (line.rfind("text ", 0) == 0) frame.push_back(line);
-            continue;
-        }
-        if (line.size() > windowClass.size() &&
-            line.compare(line.size() - windowClass.size() - 1, std::string::npos,
-                         " " + windowClass) == 0)
-            last = frame;
-        frame.clear();
-    }
-    return last;
-}
-
-// The x of the text in the frame's lines, or -1.
-float TextX(const std::vector<std::string>& frame, const std::string& text) {
-    for (const auto& line : frame) {
-        int colour;
-        float x, y, size;
-        if (line.size() > text.size() + 2 &&
-            line.compare(line.size() - text.size() - 2, std::string::npos, "\"" + text + "\"") ==
-                0 &&
-            std::sscanf(line.c_str(), "text %d %f %f %f", &colour, &x, &y, &size) == 4)
-            return x;
-    }
-    return -1;
+// The x of the text in the last frame of the window class, or -1.
+double TextX(const drawtrace::Trace& trace, const std::string& windowClass,
+             const std::string& text) {
+    const drawtrace::Frame* frame = drawtrace::LastFrame(trace, windowClass);
+    const drawtrace::Text* t = frame != nullptr ? drawtrace::FindText(*frame, text) : nullptr;
+    return t != nullptr ? t->x : -1;
 }
 
 TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
@@ -223,16 +199,14 @@ TEST_F(Flipdeck, EachWindowHasItsOwnSetupScreenAndSavesItsOwnFile) {
     env.vars.push_back({"COCKPIT_TRACE", a / "trace.txt"});
     const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    const std::string trace = testenv::ReadFile(a / "trace.txt");
-    const auto main = LastFrameTexts(trace, "Flipdeck");
-    const auto second = LastFrameTexts(trace, "TitleWin");
-    EXPECT_NEAR(TextX(main, "SETUP"), 0.53f * 905, 0.01f);
-    EXPECT_NEAR(TextX(second, "SETUP"), 0.53f * 600, 0.01f);
-    EXPECT_NEAR(TextX(main, "F2 - DONE"), 0.15f * 905, 0.01f);
-    EXPECT_NEAR(TextX(second, "F2 - DONE"), 0.15f * 600, 0.01f);
+    const drawtrace::Trace trace = drawtrace::ReadTrace(a / "trace.txt");
+    EXPECT_NEAR(TextX(trace, "Flipdeck", "SETUP"), 0.53f * 905, 0.01f);
+    EXPECT_NEAR(TextX(trace, "TitleWin", "SETUP"), 0.53f * 600, 0.01f);
+    EXPECT_NEAR(TextX(trace, "Flipdeck", "F2 - DONE"), 0.15f * 905, 0.01f);
+    EXPECT_NEAR(TextX(trace, "TitleWin", "F2 - DONE"), 0.15f * 600, 0.01f);
     // The saves leave the size change offered for saving (and marked for a restart).
-    EXPECT_GT(TextX(main, "F3 - SAVE"), 0);
-    EXPECT_GT(TextX(second, "F3 - SAVE"), 0);
+    EXPECT_GT(TextX(trace, "Flipdeck", "F3 - SAVE"), 0);
+    EXPECT_GT(TextX(trace, "TitleWin", "F3 - SAVE"), 0);
     const std::string mainFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap1.cfg");
     const std::string secondFile = testenv::ReadFile(root_ / "OrbenaConfigs/hlxsplitflap2.cfg");
     EXPECT_NE(mainFile.find("width 905\n"), std::string::npos) << mainFile;
@@ -304,37 +278,16 @@ struct Frame {
 };
 
 // The last whole frame of the window class in the trace (read from its tail).
-bool LastFrame(const std::string& trace, const std::string& windowClass, Frame& out) {
-    std::ifstream in(trace, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    const std::streamoff from = size > 400000 ? size - 400000 : 0;
-    in.seekg(from);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::istringstream ss(text);
-    for (std::string line; std::getline(ss, line);) lines.push_back(line);
-    int end = -1;
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 0 && end < 0; --i)
-        if (lines[i].rfind("frame ", 0) == 0 && lines[i].size() > windowClass.size() &&
-            lines[i].compare(lines[i].size() - windowClass.size() - 1, std::string::npos,
-                             " " + windowClass) == 0)
-            end = i;
-    int begin = end - 1;
-    while (begin >= 0 && lines[begin].rfind("frame ", 0) != 0) --begin;
-    if (end < 0 || begin < 0) return false;  // the frame must be whole
+bool LastFrame(const std::string& tracePath, const std::string& windowClass, Frame& out) {
+    const drawtrace::Trace trace = drawtrace::ReadTraceTail(tracePath, 400000);
+    const drawtrace::Frame* last = drawtrace::LastFrame(trace, windowClass);
+    if (last == nullptr) return false;
     out = Frame{};
-    for (int i = begin + 1; i < end; ++i) {
-        std::istringstream l(lines[i]);
-        std::string kind, name;
-        float x = 0, y = 0;
-        l >> kind >> name >> x >> y;
-        if (kind != "sprite") continue;
-        name = name.substr(1, name.size() - 2);
-        out.textures.push_back(name);
+    for (const drawtrace::Sprite& s : last->sprites) {
+        out.textures.push_back(s.name);
         int step = 0, character = 0;
-        if (std::sscanf(name.c_str(), "Flaps%1d%2d.png", &step, &character) == 2)
-            out.flaps[{static_cast<int>(y + 0.5f), static_cast<int>(x + 0.5f)}] =
+        if (std::sscanf(s.name.c_str(), "Flaps%1d%2d.png", &step, &character) == 2)
+            out.flaps[{static_cast<int>(s.y + 0.5), static_cast<int>(s.x + 0.5)}] =
                 step == 5 ? character : -1;
     }
     return true;
@@ -363,30 +316,18 @@ std::string FieldText(const Frame& f, int w, int h, float a, int n, int row) {
 
 // What each frame of the window showed, in order: 'S' the splash, 'H' the move hint,
 // 'B' the board (its background first), '-' anything else.
-std::string Screens(const std::string& trace, const std::string& windowClass) {
+std::string Screens(const drawtrace::Trace& trace, const std::string& windowClass) {
     std::string seq;
-    char kind = '-';
-    bool first = true;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("frame ", 0) == 0) {
-            if (line.size() > windowClass.size() &&
-                line.compare(line.size() - windowClass.size() - 1, std::string::npos,
-                             " " + windowClass) == 0)
-                seq.push_back(kind);
-            kind = '-';
-            first = true;
-            continue;
+    for (const drawtrace::Frame& f : trace.frames) {
+        if (f.window != windowClass) continue;
+        char kind = '-';
+        if (!f.sprites.empty() && f.sprites[0].order == 0) {
+            const std::string& first = f.sprites[0].name;
+            if (first == "Combo" || first == "Airborne" || first == "Ground") kind = 'B';
         }
-        if (line.find("\"VER. 1.180215 \"") != std::string::npos) kind = 'S';
-        if (line.find("\"TO MOVE WINDOW\"") != std::string::npos) kind = 'H';
-        if (first && line.rfind("sprite \"", 0) == 0) {
-            const bool background = line.rfind("sprite \"Combo\"", 0) == 0 ||
-                                    line.rfind("sprite \"Airborne\"", 0) == 0 ||
-                                    line.rfind("sprite \"Ground\"", 0) == 0;
-            if (background && kind == '-') kind = 'B';
-        }
-        first = false;
+        if (drawtrace::FindText(f, "VER. 1.180215 ") != nullptr) kind = 'S';
+        if (drawtrace::FindText(f, "TO MOVE WINDOW") != nullptr) kind = 'H';
+        seq.push_back(kind);
     }
     return seq;
 }
@@ -515,13 +456,13 @@ TEST_F(FlipdeckTraffic, OneWindowListsBothListsOverCombo) {
     EXPECT_TRUE(WaitForRows("Flipdeck", 1000, 800, all, "Combo", true,
                             Clock::now() + kFlapsRestWithin, seen))
         << seen;
-    const std::string trace = testenv::ReadFile(work_ / "trace.txt");
+    const drawtrace::Trace trace = drawtrace::ReadTrace(work_ / "trace.txt");
     // The splash for 11 frames, the move hint for 11 more, then only the board.
     const std::string screens = Screens(trace, "Flipdeck");
     const std::string start = std::string(11, 'S') + std::string(11, 'H') + "B";
     EXPECT_EQ(screens.substr(0, start.size()), start);
     EXPECT_EQ(screens.find_first_not_of('B', start.size()), std::string::npos) << screens;
-    EXPECT_EQ(trace.find("frame 1 TitleWin"), std::string::npos) << "one window only";
+    EXPECT_EQ(drawtrace::LastFrame(trace, "TitleWin"), nullptr) << "one window only";
     mgr->Signal(SIGTERM);
     EXPECT_EQ(mgr->Wait(5000), 0);
     EXPECT_EQ(deck.Wait(10000), 0) << "the manager's shutdown order ends the flipdeck";

@@ -2,6 +2,7 @@
 // the setup mode; the trace shows what each frame drew; the picture is saved at exit.
 #include <gtest/gtest.h>
 
+#include "drawtrace.h"
 #include "platform/images.h"
 #include "platform/process.h"
 #include "testenv.h"
@@ -22,26 +23,34 @@ TEST(Resview, PagesSetupModeTraceAndPicture) {
                           dir.path(), env);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_NE(r.err.find("resview: 23 textures of"), std::string::npos);
-    const std::string trace = testenv::ReadFile(dir / "trace.txt");
-    const size_t fonts = trace.find("\"ABCXYZ 0123456789 .-=/+,<> eefg\"");
-    const size_t bezel = trace.find("sprite \"CDU\" ");
-    const size_t setup = trace.find("\"SETUP\"");
-    ASSERT_NE(fonts, std::string::npos);
-    ASSERT_NE(bezel, std::string::npos);
-    ASSERT_NE(setup, std::string::npos);
+    const drawtrace::Trace trace = drawtrace::ReadTrace(dir / "trace.txt");
+    // The fonts page, then the page with the bezel, then the setup screen.
+    const drawtrace::Frame* fonts =
+        drawtrace::FirstFrameWith(trace, "ABCXYZ 0123456789 .-=/+,<> eefg");
+    const drawtrace::Frame* bezel = nullptr;
+    for (const auto& f : trace.frames)
+        if (bezel == nullptr && drawtrace::FindSprite(f, "CDU") != nullptr) bezel = &f;
+    const drawtrace::Frame* setup = drawtrace::FirstFrameWith(trace, "SETUP");
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_NE(bezel, nullptr);
+    ASSERT_NE(setup, nullptr);
     EXPECT_LT(fonts, bezel);
     EXPECT_LT(bezel, setup);
-    EXPECT_NE(trace.find("frame 1 ResView-CDUData-0\n"), std::string::npos);
+    ASSERT_FALSE(trace.frames.empty());
+    EXPECT_EQ(trace.frames[0].number, 1u);
+    EXPECT_EQ(trace.frames[0].window, "ResView-CDUData-0");
     plat::Image shot;
     ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ResView-CDUData-0.png", shot));
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
+// The frames that begin a run of the program: its frame 1.
+std::vector<const drawtrace::Frame*> FirstFrames(const drawtrace::Trace& trace) {
+    std::vector<const drawtrace::Frame*> firsts;
+    for (const auto& f : trace.frames)
+        if (f.number == 1 && f.window == "ResView-CDUData-0") firsts.push_back(&f);
+    return firsts;
 }
 
 TEST(Resview, LeavingSetupAfterAResizeRestartsWithRx) {
@@ -59,15 +68,17 @@ TEST(Resview, LeavingSetupAfterAResizeRestartsWithRx) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     // The new copy draws its own first frame once the old one has ended; it does not
     // play the script again, so it stays in normal mode until its time is up.
-    const std::string firstFrame = "frame 1 ResView-CDUData-0\n";
-    for (int i = 0; i < 500 && Count(testenv::ReadFile(dir / "trace.txt"), firstFrame) < 2; ++i)
+    for (int i = 0; i < 500 && FirstFrames(drawtrace::ReadTrace(dir / "trace.txt")).size() < 2; ++i)
         plat::SleepMs(20);
     plat::SleepMs(1500);
-    const std::string trace = testenv::ReadFile(dir / "trace.txt");
-    ASSERT_EQ(Count(trace, firstFrame), 2u);
-    const std::string second = trace.substr(trace.rfind(firstFrame));
-    EXPECT_EQ(second.find("\"SETUP\""), std::string::npos);
-    EXPECT_NE(trace.find("\"SETUP\""), std::string::npos);
+    const drawtrace::Trace trace = drawtrace::ReadTrace(dir / "trace.txt");
+    const auto firsts = FirstFrames(trace);
+    ASSERT_EQ(firsts.size(), 2u);
+    const drawtrace::Frame* setup = drawtrace::FirstFrameWith(trace, "SETUP");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_LT(setup, firsts[1]) << "the new copy shows no setup screen";
+    for (const drawtrace::Frame* f = firsts[1]; f != trace.frames.data() + trace.frames.size(); ++f)
+        EXPECT_EQ(drawtrace::FindText(*f, "SETUP"), nullptr) << f->number;
 }
 
 TEST(Resview, ClearErrors) {

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     g_view.page = std::min(g_view.page, g_view.pages - 1);
     std::fprintf(stderr, "resview: %d textures of %s\n", count, g_view.file.c_str());
 
-    const d3d::WindowKeyHandlers handlers{&NormalKey, nullptr};
+    const d3d::WindowKeyHandlers handlers{&NormalKey, d3d::SetupDescription{}};
     int code = 0;
     bool running = true;
     while (running) {
