@@ -24,9 +24,12 @@ struct SetupState {
 SetupState& Setup();
 
 // The common setup keys: 1 to 9 set the step; the arrows (or A W D S) move the window, + and
-// - resize it (the height follows the width), G and H dim and brighten, B toggles the bezel,
-// Z shows key codes, F3 saves.
+// - resize it (the height follows the width, 1.4545455 times it), G and H dim and brighten,
+// B toggles the bezel, Z shows key codes, F3 saves.
 void SetupKey(DisplayWindow& window, int vk);
+// + and - keep the width from kMinSetupWidth up to the width whose height the configuration
+// still takes (rt::kMaxWindowSize): F3 never saves a size that the next start refuses.
+constexpr int kMinSetupWidth = 100;
 
 // The help lines that tell the common setup keys.
 inline constexpr const char* kSetupKeyHelp[] = {
@@ -66,9 +69,6 @@ void EnterSetupMode(DisplayWindow& window);
 bool DrawSplash(DisplayWindow& window);
 bool DrawMoveHint(DisplayWindow& window);
 void DrawSetupScreen(const DisplayWindow& window, const SetupDescription& setup = {});
-
-// The size the setup keys give a window at least: resizing stops there.
-constexpr int kMinSetupWidth = 100;
 
 // Copies place and size into the window's configuration values and rewrites its file from
 // them; non-zero on failure, which is reported with the "Error Writing Parameter File" box.

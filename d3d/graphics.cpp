@@ -145,7 +145,7 @@ void PresentFrame(int context) {
     GraphicsContext* ctx = Live(context);
     if (ctx == nullptr) return;
     ++ctx->frame;
-    if (plat::TraceOn()) plat::TraceFrame(ctx->frame, plat::WindowClassName(ctx->window));
+    plat::TraceFrame(ctx->frame, plat::WindowClassName(ctx->window));
     uint32_t result = g_presentHook != nullptr               ? g_presentHook(context)
                       : plat::PresentFrame(ctx->window) == 0 ? kPresentOk
                                                              : kPresentInvalidCall;
