@@ -441,4 +441,38 @@ TEST_F(StartupScreen, TheHintFollowsASplashThatEndedByItsOwnTime) {
     EXPECT_EQ(win_.hintDone, 1);
 }
 
+// Every glyph of the splash and the move hint lies inside the window at the programs'
+// default sizes: the flipdeck's two windows and the cdu's.
+class StartupScreenFits : public D3dTest,
+                          public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(StartupScreenFits, NoGlyphOutsideTheWindow) {
+    const auto [width, height] = GetParam();
+    ASSERT_TRUE(Open(width, height));
+    ASSERT_TRUE(Load(testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat")));
+    d3d::InitFonts(win_.context);
+    StartTrace();
+    ASSERT_TRUE(d3d::DrawSplash(win_));
+    win_.splashDone = 1;
+    ASSERT_TRUE(d3d::DrawMoveHint(win_));
+    int glyphs = 0;
+    std::string text;
+    for (const auto& line : TraceLines()) {
+        if (line.rfind("text ", 0) == 0) text = line;
+        float x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(line.c_str(), "sprite \"%*[^\"]\" %f %f %f %f", &x, &y, &w, &h) != 4)
+            continue;
+        ++glyphs;
+        EXPECT_GE(x - w / 2, 0.0f) << text;
+        EXPECT_LE(x + w / 2, static_cast<float>(width)) << text;
+        EXPECT_GE(y - h / 2, 0.0f) << text;
+        EXPECT_LE(y + h / 2, static_cast<float>(height)) << text;
+    }
+    EXPECT_GT(glyphs, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultSizes, StartupScreenFits,
+                         ::testing::Values(std::pair{1000, 800}, std::pair{800, 600},
+                                           std::pair{790, 1150}));
+
 }  // namespace
