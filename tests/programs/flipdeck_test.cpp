@@ -246,7 +246,9 @@ TEST_F(Flipdeck, EachWindowDrawsWithTheBrightnessOfItsOwnFile) {
         testenv::WriteFile(
             root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
             std::string("width 300\nheight 200\nbrightness ") + secondBrightness + "\n");
-        testenv::Env env = Env("4");
+        // The start takes 2.5 s of pauses, then the textures load; the board must be up
+        // well before the end also in the slower ThreadSanitizer build.
+        testenv::Env env = Env("7");
         env.vars.push_back({"COCKPIT_SHOT", a / "shots"});
         const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
         EXPECT_EQ(r.exitStatus, 0) << r.err;
