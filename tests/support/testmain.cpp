@@ -2,7 +2,7 @@
 // (isolation.h) before Google Test starts, then runs its tests.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string_view>
 
 #include "isolation.h"
 
@@ -11,10 +11,11 @@ namespace {
 // Listing the tests (ctest's discovery) needs no network; a death test's child runs in
 // the network of the test that started it.
 bool NeedsOwnNetwork(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0 ||
-            std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--gtest_list_tests" || arg.starts_with("--gtest_internal_run_death_test"))
             return false;
+    }
     return true;
 }
 
