@@ -87,15 +87,14 @@ void ProcessOrigin() {
 }
 
 void ProcessDestination() {
-    if (Wp().header.legCount != 1) return WriteErrorPad("INIT ORIGIN");
-    const std::string_view entry = ScratchpadText();
-    const rt::AirportRec* airport = rt::FindAirport(entry);
-    if (airport == nullptr) return WriteErrorPad("UNKNOWN AIRPORT");
+    // The plan is read under its lock only: another thread may change it at any time.
     rt::RecordLock lock(g_diskFp, "ProcessDestination()");
     if (!lock.Held()) return;
     rt::DiskPlan& p = Wp();
-    // Another thread may have changed the plan while this one waited for the lock.
     if (p.header.legCount != 1) return WriteErrorPad("INIT ORIGIN");
+    const std::string_view entry = ScratchpadText();
+    const rt::AirportRec* airport = rt::FindAirport(entry);
+    if (airport == nullptr) return WriteErrorPad("UNKNOWN AIRPORT");
     p.header.legCount = 2;
     rt::CopyText(std::span<char>(p.legs[1].name), entry.substr(0, kPointNameChars));
     p.legs[1].latitude = airport->latitude;

@@ -146,8 +146,8 @@ bool DrawSplash(DisplayWindow& window) {
         double x;
         std::string_view text;
     } lines[6] = {
-        {0.64, "COCKPIT DISPLAY SUITE"}, {0.84, "BY ITS BUILDERS"}, {0.69, version},
-        {0.72, "COCKPIT.EXAMPLE.ORG"},   {0.70, "FREE SOFTWARE"},   {0.72, "SEE THE LICENSE FILE"}};
+        {0.64, "COCKPIT DISPLAYS"},    {0.84, "BY ITS BUILDERS"}, {0.69, version},
+        {0.72, "COCKPIT.EXAMPLE.ORG"}, {0.70, "FREE SOFTWARE"},   {0.72, "SEE THE LICENSE FILE"}};
     for (int n = 0; n < 6; ++n)
         Text(-kFontGreen, static_cast<int>(lines[n].x * w), y0 - n * step, window, lines[n].text,
              0.035, false);

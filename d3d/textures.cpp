@@ -65,8 +65,13 @@ bool ReadResFile(int context, DisplayWindow& window, const std::string& path) {
         slot.translateY = rec.translateY;
         slot.sizeWidth = rec.sizeWidth;
         slot.sizeHeight = rec.sizeHeight;
-        slot.texture = plat::CreateTexture(ctx->window, rec.image);
-        if (slot.texture == nullptr) return false;
+        std::string why;
+        slot.texture = plat::CreateTexture(ctx->window, rec.image, &why);
+        if (slot.texture == nullptr) {
+            rt::SimLogF("ReadResFile() - picture %d \"%s\" of %s not loaded: %s\n",
+                        ctx->textureCount, rec.name.c_str(), path.c_str(), why.c_str());
+            return false;
+        }
         slot.sprite = SpriteDesc{};
         slot.sprite.world = Identity();
         ++ctx->textureCount;

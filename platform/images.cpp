@@ -21,7 +21,63 @@ SDL_Surface* WrapImage(const Image& image) {
                                               SDL_PIXELFORMAT_RGBA32);
 }
 
+uint32_t BigEndian(std::span<const uint8_t> b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// The frame header (SOF0..SOF15 but DHT, JPG and DAC) of a JPEG file: each segment
+// before it is a marker, a 2-byte length and its data.
+bool JpegSize(std::span<const uint8_t> b, uint32_t& width, uint32_t& height) {
+    if (b.size() < 2 || b[0] != 0xff || b[1] != 0xd8) return false;
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xff) return false;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xff) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda) return false;  // image end or scan: no frame
+        const uint32_t length = BigEndian(b, at + 2, 2);
+        if (length < 2) return false;
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+            marker != 0xcc) {
+            if (at + 9 > b.size()) return false;
+            height = BigEndian(b, at + 5, 2);
+            width = BigEndian(b, at + 7, 2);
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool PictureSize(std::span<const uint8_t> bytes, uint32_t& width, uint32_t& height) {
+    // A PNG file starts with its signature and the IHDR chunk: length, type, width, height.
+    static const uint8_t kIhdr[4] = {'I', 'H', 'D', 'R'};
+    if (IsPng(bytes)) {
+        if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, kIhdr, 4) != 0) return false;
+        width = BigEndian(bytes, 16, 4);
+        height = BigEndian(bytes, 20, 4);
+        return true;
+    }
+    return JpegSize(bytes, width, height);
+}
+
+std::string PictureRefusal(std::span<const uint8_t> bytes) {
+    uint32_t w = 0, h = 0;
+    if (!PictureSize(bytes, w, h) || (w <= kMaxPictureSide && h <= kMaxPictureSide)) return {};
+    return std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+           std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+}
 
 bool IsPng(std::span<const uint8_t> bytes) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -30,7 +86,7 @@ bool IsPng(std::span<const uint8_t> bytes) {
 
 bool DecodeImage(std::span<const uint8_t> bytes, Image& out) {
     out = Image{};
-    if (bytes.empty() || bytes.size() > 0x7fffffff) return false;
+    if (bytes.empty() || bytes.size() > 0x7fffffff || !PictureRefusal(bytes).empty()) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return false;
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);

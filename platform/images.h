@@ -15,7 +15,21 @@ struct Image {
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
 };
 
-// Decodes a PNG or JPEG image; false (and an empty image) when the bytes are not one.
+// The longest side of a picture the programs decode: more than any display shows, and a
+// picture of 8192 x 8192 already takes 256 MB once decoded. A PNG or JPEG picture whose
+// header names a longer side is refused before it is decoded.
+constexpr uint32_t kMaxPictureSide = 8192;
+
+// Width and height from the header of a PNG or JPEG picture, without decoding it; false
+// when the bytes are neither or end before the size.
+bool PictureSize(std::span<const uint8_t> bytes, uint32_t& width, uint32_t& height);
+
+// Empty when the picture may be decoded; else why not ("20000 x 20000 pixels, more than
+// 8192 x 8192").
+std::string PictureRefusal(std::span<const uint8_t> bytes);
+
+// Decodes a PNG or JPEG image; false (and an empty image) when the bytes are not one or
+// the picture is refused (PictureRefusal).
 bool DecodeImage(std::span<const uint8_t> bytes, Image& out);
 bool LoadImageFile(const std::string& path, Image& out);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/window_impl.h"
 
@@ -108,12 +109,20 @@ const char* RendererName(WindowHandle window) {
     return info.name;
 }
 
-TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageBytes) {
-    if (!Usable(window) || imageBytes.empty() || imageBytes.size() > 0x7fffffff) return nullptr;
+TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageBytes,
+                            std::string* why) {
+    auto refuse = [why](std::string reason) -> TextureHandle {
+        if (why != nullptr) *why = std::move(reason);
+        return nullptr;
+    };
+    if (!Usable(window)) return refuse("the window has no renderer");
+    if (imageBytes.empty()) return refuse("no bytes");
+    if (imageBytes.size() > 0x7fffffff) return refuse("more than 2 GB");
+    if (std::string size = PictureRefusal(imageBytes); !size.empty()) return refuse(size);
     SDL_RWops* rw = SDL_RWFromConstMem(imageBytes.data(), static_cast<int>(imageBytes.size()));
-    if (rw == nullptr) return nullptr;
+    if (rw == nullptr) return refuse(std::string("no memory stream: ") + SDL_GetError());
     SDL_Surface* surf = IMG_Load_RW(rw, 1);
-    if (surf == nullptr) return nullptr;
+    if (surf == nullptr) return refuse(std::string("not decoded: ") + IMG_GetError());
     SDL_Texture* sdl = SDL_CreateTextureFromSurface(window->renderer, surf);
     const int w = surf->w, h = surf->h;
     const bool opaque = sdl != nullptr && Opaque(surf);
@@ -121,7 +130,7 @@ TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageB
                               ? SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0)
                               : nullptr;
     SDL_FreeSurface(surf);
-    if (sdl == nullptr) return nullptr;
+    if (sdl == nullptr) return refuse(std::string("no texture: ") + SDL_GetError());
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     auto* t = new Texture{sdl, window, w, h, opaque, pixels, {}};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/images.h"
 #include "platform/msgbox.h"
@@ -19,8 +20,10 @@ using TextureHandle = Texture*;
 const char* RendererName(WindowHandle window);
 
 // A texture from PNG (or JPEG) bytes, sampled with linear filtering; nullptr when the
-// bytes are no image or the window has no renderer.
-TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageBytes);
+// bytes are no image, the picture is refused (PictureRefusal) or the window has no
+// renderer, with the reason in *why when given.
+TextureHandle CreateTexture(WindowHandle window, std::span<const uint8_t> imageBytes,
+                            std::string* why = nullptr);
 void DestroyTexture(TextureHandle texture);
 int TextureWidth(TextureHandle texture);
 int TextureHeight(TextureHandle texture);

@@ -381,6 +381,10 @@ void LoadNavDatabase(const std::string& path) {
     }
     db.airports.count = n;
     SimLogF("%d Airports loaded\n", n);
+    // Counts that leave bytes unread point at a file of another layout or a damaged one:
+    // the records read stay, and the log says so.
+    if (c.left > 0)
+        SimLogF("LoadNavDatabase() - %zu bytes after the last airport are not read\n", c.left);
 
     db.navaids.index.Build<NavAidRec>(db.navaids.All());
     db.waypoints.index.Build<WayPointRec>(db.waypoints.All());

@@ -493,4 +493,42 @@ TEST_F(StartupScreen, TheHintFollowsASplashThatEndedByItsOwnTime) {
     EXPECT_EQ(win_.hintDone, 1);
 }
 
+// Every glyph of the splash and the move hint lies inside the window at the programs'
+// default sizes: the flipdeck's two windows and the cdu's.
+class StartupScreenFits : public D3dTest,
+                          public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(StartupScreenFits, NoGlyphOutsideTheWindow) {
+    const auto [width, height] = GetParam();
+    ASSERT_TRUE(Open(width, height));
+    ASSERT_TRUE(Load(testenv::ReadFile(std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat")));
+    d3d::InitFonts(win_.context);
+    StartTrace();
+    ASSERT_TRUE(d3d::DrawSplash(win_));
+    win_.splashDone = 1;
+    ASSERT_TRUE(d3d::DrawMoveHint(win_));
+    int glyphs = 0;
+    const drawtrace::Trace trace = ReadDrawTrace();
+    std::vector<const drawtrace::Frame*> frames{&trace.open};
+    for (const auto& f : trace.frames) frames.push_back(&f);
+    for (const drawtrace::Frame* frame : frames) {
+        for (const auto& g : frame->sprites) {
+            // The text this glyph belongs to: the last one drawn before it.
+            std::string text;
+            for (const auto& t : frame->texts)
+                if (t.order < g.order) text = t.text;
+            ++glyphs;
+            EXPECT_GE(g.x - g.width / 2, 0.0) << text;
+            EXPECT_LE(g.x + g.width / 2, width) << text;
+            EXPECT_GE(g.y - g.height / 2, 0.0) << text;
+            EXPECT_LE(g.y + g.height / 2, height) << text;
+        }
+    }
+    EXPECT_GT(glyphs, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultSizes, StartupScreenFits,
+                         ::testing::Values(std::pair{1000, 800}, std::pair{800, 600},
+                                           std::pair{790, 1150}));
+
 }  // namespace

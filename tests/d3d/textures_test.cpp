@@ -101,10 +101,34 @@ TEST_F(Textures, RefusalsKeepWhatWasLoaded) {
     EXPECT_FALSE(Load(file));
     EXPECT_EQ(d3d::Context(win_.context)->textureCount, 1);
     EXPECT_EQ(d3d::FindTexture(win_.context, "Good"), 0);
+    EXPECT_NE(Log().find("ReadResFile() - picture 1 \"Bad\" of " + dir_ / "test.dat" +
+                         " not loaded: not decoded: "),
+              std::string::npos)
+        << Log();
     // A cut file.
     std::string cut = PackOf({"A", "B"});
     EXPECT_FALSE(Load(cut.substr(0, cut.size() - 5)));
     EXPECT_EQ(d3d::Context(win_.context)->textureCount, 1);
+}
+
+// A picture larger than any display is refused from its header, before it is decoded,
+// with the reason in the log; the longest side taken is 8192 pixels.
+TEST_F(Textures, APictureLargerThanAnyDisplayIsRefusedWithItsReason) {
+    ASSERT_TRUE(Open(100, 100));
+    const struct {
+        int w, h;
+        bool loads;
+    } cases[] = {{8192, 1, true}, {8193, 1, false}, {1, 8193, false}};
+    for (const auto& c : cases) {
+        std::string file = PackOf({"Small"});
+        d3d::AppendResRecord(file, "Large", Bytes(SolidPng(c.w, c.h, 9, 9, 9)));
+        EXPECT_EQ(Load(file), c.loads) << c.w << " x " << c.h;
+        EXPECT_EQ(d3d::Context(win_.context)->textureCount, c.loads ? 2 : 1);
+        const std::string reason = "ReadResFile() - picture 1 \"Large\" of " + dir_ / "test.dat" +
+                                   " not loaded: " + std::to_string(c.w) + " x " +
+                                   std::to_string(c.h) + " pixels, more than 8192 x 8192\n";
+        EXPECT_EQ(Log().find(reason) != std::string::npos, !c.loads) << Log();
+    }
 }
 
 TEST_F(Textures, MissingFileShowsTwoNotes) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "d3d/resfile.h"
 #include "drawtrace.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -97,6 +98,33 @@ TEST_F(Flipdeck, MissingOrIncompleteArtEndsWithItsCodes) {
         const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), Env("1"));
         EXPECT_EQ(r.exitStatus, c.exitCode & 0xFF) << c.config << c.file;
         EXPECT_NE(r.err.find(c.stderrText), std::string::npos) << r.err;
+    }
+}
+
+// A flap file with a picture that cannot be loaded ends the program as a damaged file
+// does, and the log says which picture and why.
+TEST_F(Flipdeck, APictureThatCannotBeLoadedIsLoggedWithItsReason) {
+    // A PNG header naming 20000 x 20000 pixels, and bytes of no picture.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20", 24);
+    huge += std::string(100, '\0');
+    const struct {
+        const char* name;
+        std::string picture;
+        const char* reason;
+    } cases[] = {{"Huge", huge, "20000 x 20000 pixels, more than 8192 x 8192\n"},
+                 {"Broken", "no picture", "not decoded: "}};
+    for (const auto& c : cases) {
+        testenv::TempDir a;
+        Prepare(a);
+        std::string file = testenv::ReadFile(a / "hlxflapw.dat");
+        d3d::AppendResRecord(
+            file, c.name, {reinterpret_cast<const uint8_t*>(c.picture.data()), c.picture.size()});
+        testenv::WriteFile(a / "hlxflapw.dat", file);
+        const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), Env("1"));
+        EXPECT_EQ(r.exitStatus, 847 & 0xFF) << c.name;
+        const std::string line =
+            std::string("\"") + c.name + "\" of hlxflapw.dat not loaded: " + c.reason;
+        EXPECT_NE(Log(a).find(line), std::string::npos) << Log(a);
     }
 }
 
@@ -240,7 +268,9 @@ TEST_F(Flipdeck, EachWindowDrawsWithTheBrightnessOfItsOwnFile) {
         testenv::WriteFile(
             root_ / "OrbenaConfigs/hlxsplitflap2.cfg",
             std::string("width 300\nheight 200\nbrightness ") + secondBrightness + "\n");
-        testenv::Env env = Env("4");
+        // The start takes 2.5 s of pauses, then the textures load; the board must be up
+        // well before the end also in the slower ThreadSanitizer build.
+        testenv::Env env = Env("7");
         env.vars.push_back({"COCKPIT_SHOT", a / "shots"});
         const auto r = testenv::Run(FLIPDECK_EXE, {"-rx"}, a.path(), env);
         EXPECT_EQ(r.exitStatus, 0) << r.err;

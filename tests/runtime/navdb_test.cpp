@@ -127,6 +127,24 @@ TEST_F(NavDb, TextsWithoutTheirZeroByteAreCutToEndInOne) {
     EXPECT_EQ(rt::FindWayPoint(std::string(12, 'W')), rt::GetWayPoint(0));
 }
 
+// Counts that leave bytes unread: the records load as before, and one line tells how
+// many bytes were left.
+TEST_F(NavDb, BytesLeftAfterTheCountedRecordsAreLogged) {
+    const std::string file =
+        rt::EncodeNavDatabase(std::vector{NavAid("N", 1, 1)}, std::vector{WayPoint("W", 1, 1)},
+                              std::vector{Airport("A", 1, 1)});
+    for (const size_t extra : {0, 1, 700}) {
+        testenv::WriteFile(dir_ / "HlxData.dat", file + std::string(extra, '\x7f'));
+        rt::LoadNavDatabase();
+        EXPECT_EQ(rt::AirportCount(), 1);
+        EXPECT_NE(rt::FindAirport("A"), nullptr);
+        const std::string line =
+            "LoadNavDatabase() - " + std::to_string(extra) + " bytes after the last airport";
+        EXPECT_EQ(Logged(line), extra > 0) << extra;
+    }
+    EXPECT_FALSE(Logged("LoadNavDatabase() - 0 bytes"));
+}
+
 TEST_F(NavDb, FullNavaidLimitLoadsWithRoomForAdditions) {
     // The room for additions is held within 0 .. kMaxNavAddCount, whatever was set.
     const struct {

@@ -171,6 +171,22 @@ std::unique_ptr<Child> StartServer(const std::string& exe, const std::vector<std
     return nullptr;
 }
 
+std::string SharedDataDir() {
+    const char* dir = std::getenv("COCKPIT_SHARED_DATA");
+    return dir != nullptr && dir[0] != '\0' ? dir : COCKPIT_SHARED_DATA;
+}
+
+std::string MissingSharedData(std::initializer_list<const char*> files) {
+    const std::string dir = SharedDataDir();
+    for (const char* file : files) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir + "/" + file, ec)) continue;
+        return "real data expected in " + dir + " (" + file +
+               " is missing there); set COCKPIT_SHARED_DATA to the folder that holds it";
+    }
+    return {};
+}
+
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -1,6 +1,7 @@
 // Test support: temporary folders and child processes of the real programs.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,6 +77,15 @@ void InstallCduFiles(const std::string& dir);
 std::unique_ptr<Child> StartServer(const std::string& exe, const std::vector<std::string>& args,
                                    const std::string& cwd, const Env& env,
                                    const std::string& outputFile);
+
+// The folder of real data that no one here wrote (see its SOURCES.md): the environment
+// variable COCKPIT_SHARED_DATA when set, else the build's COCKPIT_SHARED_DATA, the
+// workplace's shared/data beside the checkout.
+std::string SharedDataDir();
+// Empty when every one of the files (paths relative to SharedDataDir()) is there; else
+// why a test of that data is skipped: which file is missing where, and which variable
+// names the folder.
+std::string MissingSharedData(std::initializer_list<const char*> files);
 
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -474,16 +475,29 @@ TEST_F(NavDbTest, RegionKeepsWhatLiesInsideAndReportsTheRest) {
     EXPECT_TRUE(IlsByRunwayEnd(runways, "KOUT").empty());
 }
 
-// The database made from real data that no one here wrote.
+// The database made from real data that no one here wrote; skipped where that data is
+// not (a clone outside this workplace).
 class RealData : public NavDbTest {
   protected:
+    static std::string Missing() {
+        return testenv::MissingSharedData({"ourairports/navaids.csv", "ourairports/runways.csv",
+                                           "ourairports/airport-frequencies.csv",
+                                           "xplane-navdata/earth_fix.dat",
+                                           "xplane-navdata/earth_nav.dat"});
+    }
     static void SetUpTestSuite() {
+        if (!Missing().empty()) return;
+        const std::string data = testenv::SharedDataDir();
         out_ = new testenv::TempDir();
-        result_ = new testenv::RunResult(
-            testenv::Run(NAVDB_EXE,
-                         {"--ourairports", SHARED_DATA "/ourairports", "--xplane",
-                          SHARED_DATA "/xplane-navdata", "--out", out_->path()},
-                         out_->path(), {}, 120000));
+        result_ =
+            new testenv::RunResult(testenv::Run(NAVDB_EXE,
+                                                {"--ourairports", data + "/ourairports", "--xplane",
+                                                 data + "/xplane-navdata", "--out", out_->path()},
+                                                out_->path(), {}, 120000));
+    }
+    void SetUp() override {
+        NavDbTest::SetUp();
+        if (const std::string missing = Missing(); !missing.empty()) GTEST_SKIP() << missing;
     }
     static void TearDownTestSuite() {
         delete result_;
@@ -567,6 +581,26 @@ TEST_F(RealData, ProximityListsAroundSeattle) {
     for (const char* n : {"SEA", "PAE", "OLM", "TCM", "ELN", "HQM"})
         EXPECT_TRUE(navaids.count(n)) << n;
     EXPECT_EQ(rt::AirportsLinked(), static_cast<int32_t>(airports.size()));
+}
+
+// Outside this workplace (no real data where COCKPIT_SHARED_DATA points) the tests of real
+// data are skipped, saying where the data was looked for; none fails.
+TEST(RealDataElsewhere, TestsOfRealDataAreSkippedNamingTheFolderAndItsVariable) {
+    testenv::TempDir empty;
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    ASSERT_FALSE(ec) << ec.message();
+    const auto run = testenv::Run(self, {"--gtest_filter=RealData.*"}, empty.path(),
+                                  {{{"COCKPIT_SHARED_DATA", empty.path()}}}, 60000);
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  SKIPPED ] RealData.WorldDatabaseHoldsKnownFacts"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("real data expected in " + empty.path() +
+                           " (ourairports/navaids.csv is missing there); set "
+                           "COCKPIT_SHARED_DATA"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
 }
 
 TEST_F(NavDbTest, DemoWorldLoadsWithItsFacts) {

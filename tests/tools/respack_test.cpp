@@ -62,6 +62,7 @@ TEST(Respack, PackListExtractAndPackAgainGiveTheSameFile) {
 TEST(Respack, ClearErrors) {
     testenv::TempDir dir;
     testenv::WriteFile(dir / "text.png", "this is no picture");
+    Png(dir, "wide.png", 8193, 1, 40);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -69,6 +70,9 @@ TEST(Respack, ClearErrors) {
     } cases[] = {
         {{"pack", "o.dat", "missing.png"}, 1, "cannot read missing.png"},
         {{"pack", "o.dat", "text.png"}, 1, "text.png is not a PNG file"},
+        {{"pack", "o.dat", "wide.png"},
+         1,
+         "wide.png is 8193 x 1 pixels, more than 8192 x 8192, which the programs refuse"},
         {{"pack", "o.dat", "--list", "none.list"}, 1, "cannot read the list none.list"},
         {{"list", "text.png"}, 1, "text.png is damaged"},
         {{"list", "nothing.dat"}, 1, "cannot read nothing.dat"},

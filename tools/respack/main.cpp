@@ -71,14 +71,7 @@ std::span<const uint8_t> Bytes(const std::string& s) {
 
 // Width and height from a PNG's header; false when the bytes are no PNG.
 bool PngSize(std::span<const uint8_t> png, uint32_t& w, uint32_t& h) {
-    if (!plat::IsPng(png) || png.size() < 24) return false;
-    auto be = [&](size_t at) {
-        return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
-               (uint32_t{png[at + 2]} << 8) | uint32_t{png[at + 3]};
-    };
-    w = be(16);
-    h = be(20);
-    return true;
+    return plat::IsPng(png) && plat::PictureSize(png, w, h);
 }
 
 struct Input {
@@ -182,6 +175,11 @@ int Pack(const std::vector<std::string>& args) {
         uint32_t w = 0, h = 0;
         if (!PngSize(Bytes(png), w, h)) {
             std::fprintf(stderr, "respack: %s is not a PNG file\n", in.file.c_str());
+            return 1;
+        }
+        if (const std::string refusal = plat::PictureRefusal(Bytes(png)); !refusal.empty()) {
+            std::fprintf(stderr, "respack: %s is %s, which the programs refuse\n", in.file.c_str(),
+                         refusal.c_str());
             return 1;
         }
         if (in.name.size() > d3d::kMaxTextureName)
