@@ -265,13 +265,18 @@ void Manager::KeepPlan(const rt::DatagramHeader& h, std::span<const uint8_t> pay
             profile_ = copy;
             break;
         default: {
-            const int first = rt::LoadLE<int16_t>(payload.data() + rt::kPlanHeaderWireSize + 48);
+            rt::PlanChunk chunk;
+            rt::ReadRecord(payload, chunk, rt::kPlanChunkLayout);
+            const int first = chunk.legs[0].index;
             if (first >= 0 && first <= 20) {
                 auto& chunks = h.msgType == rt::kMsgFlightPlan ? planChunks_ : legChunks_;
-                const int32_t serial = rt::LoadLE<int32_t>(payload.data() + 4);
-                for (auto& c : chunks)  // chunks of an older plan go
-                    if (c && rt::LoadLE<int32_t>(c->data() + 4) != serial) c.reset();
-                chunks[static_cast<size_t>(first) / 10] = copy;
+                for (auto& c : chunks) {  // chunks of an older plan go
+                    rt::PlanHeader held;
+                    if (c && rt::ReadRecord(*c, held, rt::kPlanHeaderLayout) &&
+                        held.serial != chunk.header.serial)
+                        c.reset();
+                }
+                chunks[static_cast<size_t>(first) / rt::kChunkLegCount] = copy;
             }
         }
     }

@@ -51,23 +51,16 @@ LineLimit g_limitPlanSize("GetUDPMsg() - Flight Plan size mismatch"),
     g_limitPlanLeg("GetUdpMsg() - Invalid leg number received in flight plan leg"),
     g_limitDiskLeg("GetUdpMsg() - Invalid leg number received in disk flight plan leg");
 
-// The first leg's index of a plan chunk.
-int16_t FirstLegIndex(std::span<const uint8_t> payload) {
-    return LoadLE<int16_t>(payload.data() + kPlanHeaderWireSize + 48);
+// A received plan header over a stored one; reserved1 is not sent.
+void TakeHeader(PlanHeader& stored, const PlanHeader& received) {
+    const std::array<uint8_t, 4> kept = stored.reserved1;
+    stored = received;
+    stored.reserved1 = kept;
 }
 
-void CopyChunkLegs(std::span<const uint8_t> payload, PlanLeg* legs, int first) {
-    for (int i = 0; i < kChunkLegCount; ++i) {
-        auto at = payload.subspan(kPlanHeaderWireSize + i * kPlanLegSize).first<kPlanLegSize>();
-        legs[first + i] = DecodePlanLeg(at);
-    }
-}
-
-// Copies the travelling 36 bytes of a header over a stored one.
-void TakeHeader(PlanHeader& stored, std::span<const uint8_t> payload) {
-    PlanHeader h = DecodePlanHeader(payload.first<kPlanHeaderWireSize>());
-    h.reserved1 = stored.reserved1;
-    stored = h;
+// The legs of a chunk at their places in a plan, from the first's index (0..20) on.
+void TakeLegs(const PlanChunk& chunk, std::span<PlanLeg, kPlanLegCount> legs, int first) {
+    std::copy(chunk.legs.begin(), chunk.legs.end(), legs.begin() + first);
 }
 
 template <typename Plan>
@@ -113,12 +106,6 @@ bool Validate(const Plan* plan, const char* const texts[8]) {
     return false;
 }
 
-void EncodeLegs(std::span<const PlanLeg> legs, uint8_t* out) {
-    for (size_t i = 0; i < legs.size(); ++i)
-        EncodePlanLeg(legs[i],
-                      std::span<uint8_t, kPlanLegSize>(out + i * kPlanLegSize, kPlanLegSize));
-}
-
 std::vector<uint8_t> DataDatagram(int32_t msgType, std::span<const uint8_t> payload) {
     DatagramHeader h;
     h.msgClass = kClassData;
@@ -136,117 +123,6 @@ int32_t TransferProfile::Serial() const {
 
 void TransferProfile::SetSerial(int32_t serial) {
     StoreLE(bytes.data() + 4, serial);
-}
-
-void EncodePlanHeader(const PlanHeader& h, std::span<uint8_t, kPlanHeaderWireSize> out) {
-    uint8_t* b = out.data();
-    StoreLE(b + 0, h.legCount);
-    StoreLE(b + 4, h.serial);
-    b[8] = h.complete;
-    b[9] = h.active;
-    StoreField(b + 10, h.flightNumber);
-    StoreField(b + 18, h.label);
-    std::memcpy(b + 34, h.reserved0.data(), 2);
-}
-
-PlanHeader DecodePlanHeader(std::span<const uint8_t, kPlanHeaderWireSize> in) {
-    const uint8_t* b = in.data();
-    PlanHeader h;
-    h.legCount = LoadLE<int32_t>(b + 0);
-    h.serial = LoadLE<int32_t>(b + 4);
-    h.complete = b[8];
-    h.active = b[9];
-    LoadField(h.flightNumber, b + 10);
-    LoadField(h.label, b + 18);
-    std::memcpy(h.reserved0.data(), b + 34, 2);
-    return h;
-}
-
-void EncodePlanLeg(const PlanLeg& l, std::span<uint8_t, kPlanLegSize> out) {
-    uint8_t* b = out.data();
-    std::memset(b, 0, kPlanLegSize);
-    StoreLE(b + 0, l.latitude);
-    StoreLE(b + 8, l.longitude);
-    StoreLE(b + 16, l.speed);
-    StoreLE(b + 20, l.altitude);
-    StoreLE(b + 24, l.bearing);
-    StoreLE(b + 28, l.distance);
-    StoreLE(b + 32, l.com1);
-    StoreLE(b + 36, l.com2);
-    StoreLE(b + 40, l.serial);
-    StoreLE(b + 44, l.reserved0);
-    StoreLE(b + 48, l.index);
-    StoreLE(b + 50, l.adf1);
-    StoreLE(b + 52, l.adf2);
-    StoreLE(b + 54, l.nav1);
-    StoreLE(b + 56, l.nav2);
-    StoreLE(b + 58, l.verticalSpeed);
-    StoreLE(b + 60, l.obs1);
-    StoreLE(b + 62, l.obs2);
-    StoreLE(b + 64, l.reserved1);
-    StoreField(b + 66, l.name);
-    StoreField(b + 76, l.nav1Name);
-    StoreField(b + 83, l.nav2Name);
-    std::memcpy(b + 90, l.reserved2.data(), 6);
-}
-
-PlanLeg DecodePlanLeg(std::span<const uint8_t, kPlanLegSize> in) {
-    const uint8_t* b = in.data();
-    PlanLeg l;
-    l.latitude = LoadLE<double>(b + 0);
-    l.longitude = LoadLE<double>(b + 8);
-    l.speed = LoadLE<float>(b + 16);
-    l.altitude = LoadLE<float>(b + 20);
-    l.bearing = LoadLE<float>(b + 24);
-    l.distance = LoadLE<float>(b + 28);
-    l.com1 = LoadLE<int32_t>(b + 32);
-    l.com2 = LoadLE<int32_t>(b + 36);
-    l.serial = LoadLE<int32_t>(b + 40);
-    l.reserved0 = LoadLE<int32_t>(b + 44);
-    l.index = LoadLE<int16_t>(b + 48);
-    l.adf1 = LoadLE<int16_t>(b + 50);
-    l.adf2 = LoadLE<int16_t>(b + 52);
-    l.nav1 = LoadLE<int16_t>(b + 54);
-    l.nav2 = LoadLE<int16_t>(b + 56);
-    l.verticalSpeed = LoadLE<int16_t>(b + 58);
-    l.obs1 = LoadLE<int16_t>(b + 60);
-    l.obs2 = LoadLE<int16_t>(b + 62);
-    l.reserved1 = LoadLE<int16_t>(b + 64);
-    LoadField(l.name, b + 66);
-    LoadField(l.nav1Name, b + 76);
-    LoadField(l.nav2Name, b + 83);
-    std::memcpy(l.reserved2.data(), b + 90, 6);
-    return l;
-}
-
-void EncodeProcedure(const TransferProcedure& p, std::span<uint8_t, kProcedureSize> out) {
-    uint8_t* b = out.data();
-    std::memset(b, 0, kProcedureSize);
-    StoreLE(b + 0, p.reserved0);
-    StoreLE(b + 4, p.kind);
-    StoreLE(b + 8, p.legCount);
-    StoreLE(b + 12, p.runwayCount);
-    std::memcpy(b + 16, p.reserved1.data(), p.reserved1.size());
-    for (int i = 0; i < kProcedureRunways; ++i) StoreField(b + 29 + 13 * i, p.runways[i]);
-    StoreField(b + 159, p.name);
-    std::memcpy(b + 172, p.reserved2.data(), p.reserved2.size());
-    EncodeLegs(p.legs, b + 176);
-}
-
-TransferProcedure DecodeProcedure(std::span<const uint8_t, kProcedureSize> in) {
-    const uint8_t* b = in.data();
-    TransferProcedure p;
-    p.reserved0 = LoadLE<int32_t>(b + 0);
-    p.kind = LoadLE<int32_t>(b + 4);
-    p.legCount = LoadLE<int32_t>(b + 8);
-    p.runwayCount = LoadLE<int32_t>(b + 12);
-    std::memcpy(p.reserved1.data(), b + 16, p.reserved1.size());
-    for (int i = 0; i < kProcedureRunways; ++i) LoadField(p.runways[i], b + 29 + 13 * i);
-    LoadField(p.name, b + 159);
-    std::memcpy(p.reserved2.data(), b + 172, p.reserved2.size());
-    for (int i = 0; i < kProcedureLegCount; ++i)
-        p.legs[i] = DecodePlanLeg(in.subspan(176 + i * kPlanLegSize).first<kPlanLegSize>());
-    return p;
 }
 
 bool InitTransferStores() {
@@ -285,8 +161,10 @@ void StoreFlightPlan(std::span<const uint8_t> datagram) {
                           "GetUDPMsg() - Flight Plan size mismatch\n");
         return;
     }
+    PlanChunk chunk;
+    ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(8)")) return;
-    TakeHeader(g_plan.header, payload);
+    TakeHeader(g_plan.header, chunk.header);
     if (g_plan.header.serial != g_lastPlanSerial) {
         g_plan.header.complete = 0;
         for (PlanLeg& leg : g_plan.legs) leg.serial = -1;
@@ -296,14 +174,14 @@ void StoreFlightPlan(std::span<const uint8_t> datagram) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(8A)");
         return;
     }
-    const int first = FirstLegIndex(payload);
+    const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(8B)");
         RaiseAlarmLimited(g_limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in flight plan leg\n");
         return;
     }
-    CopyChunkLegs(payload, g_plan.legs.data(), first);
+    TakeLegs(chunk, g_plan.legs, first);
     if (first < 20) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(8C)");
         return;
@@ -326,17 +204,19 @@ void StoreLegs(std::span<const uint8_t> datagram) {
                           "GetUDPMsg() - Flight Plan Legs size mismatch\n");
         return;
     }
+    PlanChunk chunk;
+    ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(18)")) return;
     g_disk.header.complete = 0;
-    TakeHeader(g_disk.header, payload);
-    const int first = FirstLegIndex(payload);
+    TakeHeader(g_disk.header, chunk.header);
+    const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
         ReleaseMutex(g_flightMutex, "GetUDPMsg(3)");
         RaiseAlarmLimited(g_limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in disk flight plan leg\n");
         return;
     }
-    CopyChunkLegs(payload, g_disk.legs.data(), first);
+    TakeLegs(chunk, g_disk.legs, first);
     if (!LegsInPlace(g_disk, -1)) {
         g_disk.header.complete = 0;
         ReleaseMutex(g_flightMutex, "GetUDPMsg(18B)");
@@ -360,10 +240,11 @@ void StoreProcedure(std::span<const uint8_t> datagram, bool star) {
                               "GetUDPMsg() - Flight Plan SID size mismatch\n");
         return;
     }
+    ProcedureChunk chunk;
+    ReadRecord(payload, chunk, kProcedureChunkLayout);
     if (!TakeFlightMutex(star ? "GetUDPMsg(15)" : "GetUDPMsg(12)")) return;
     g_disk.header.complete = 0;
-    (star ? g_disk.star : g_disk.sid) =
-        DecodeProcedure(payload.subspan(kPlanHeaderWireSize).first<kProcedureSize>());
+    (star ? g_disk.star : g_disk.sid) = chunk.procedure;
     ReleaseMutex(g_flightMutex, star ? "GetUDPMsg(15A)" : "GetUDPMsg(12A)");
 }
 
@@ -469,15 +350,14 @@ std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,
                                           int32_t msgType) {
     std::vector<std::vector<uint8_t>> out;
     for (int first = 0; first < kPlanLegCount; first += kChunkLegCount) {
-        std::array<uint8_t, kPlanPayloadSize> payload{};
-        EncodePlanHeader(
-            header, std::span<uint8_t, kPlanHeaderWireSize>(payload.data(), kPlanHeaderWireSize));
-        std::array<PlanLeg, kChunkLegCount> chunk;
+        PlanChunk chunk;
+        chunk.header = header;
         for (int i = 0; i < kChunkLegCount; ++i) {
-            chunk[i] = legs[first + i];
-            chunk[i].index = static_cast<int16_t>(first + i);
+            chunk.legs[i] = legs[first + i];
+            chunk.legs[i].index = static_cast<int16_t>(first + i);
         }
-        EncodeLegs(chunk, payload.data() + kPlanHeaderWireSize);
+        std::array<uint8_t, kPlanPayloadSize> payload{};
+        WriteRecord(payload, chunk, kPlanChunkLayout);
         out.push_back(DataDatagram(msgType, payload));
     }
     return out;
@@ -486,11 +366,9 @@ std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,
 std::vector<std::vector<uint8_t>> CutDiskPlan(const DiskPlan& plan) {
     std::vector<std::vector<uint8_t>> out;
     for (const TransferProcedure* p : {&plan.sid, &plan.star}) {
+        const ProcedureChunk chunk{plan.header, *p};
         std::array<uint8_t, kProcedurePayloadSize> payload{};
-        EncodePlanHeader(plan.header, std::span<uint8_t, kPlanHeaderWireSize>(payload.data(),
-                                                                              kPlanHeaderWireSize));
-        EncodeProcedure(*p, std::span<uint8_t, kProcedureSize>(payload.data() + kPlanHeaderWireSize,
-                                                               kProcedureSize));
+        WriteRecord(payload, chunk, kProcedureChunkLayout);
         out.push_back(DataDatagram(p == &plan.sid ? kMsgSid : kMsgStar, payload));
     }
     for (auto& d : CutPlan(plan.header, plan.legs, kMsgLegs)) out.push_back(std::move(d));

@@ -16,36 +16,12 @@ SerialCounter g_serial;
 std::atomic<bool> g_versionReported{false};
 }  // namespace
 
-bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& h) {
-    if (bytes.size() < kHeaderSize) return false;
-    const uint8_t* b = bytes.data();
-    h.msgClass = LoadLE<int32_t>(b + 0);
-    h.msgType = LoadLE<int32_t>(b + 4);
-    h.serial = LoadLE<int32_t>(b + 8);
-    h.count = LoadLE<int32_t>(b + 12);
-    h.sysError = LoadLE<int32_t>(b + 16);
-    h.aux = LoadLE<int32_t>(b + 20);
-    h.length = LoadLE<int32_t>(b + 24);
-    h.version = LoadLE<int32_t>(b + 28);
-    h.from = LoadLE<int16_t>(b + 32);
-    h.to = LoadLE<int16_t>(b + 34);
-    return true;
+bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& header) {
+    return ReadRecord(bytes, header, kDatagramHeaderLayout);
 }
 
-bool EncodeHeader(const DatagramHeader& h, std::span<uint8_t> bytes) {
-    if (bytes.size() < kHeaderSize) return false;
-    uint8_t* b = bytes.data();
-    StoreLE(b + 0, h.msgClass);
-    StoreLE(b + 4, h.msgType);
-    StoreLE(b + 8, h.serial);
-    StoreLE(b + 12, h.count);
-    StoreLE(b + 16, h.sysError);
-    StoreLE(b + 20, h.aux);
-    StoreLE(b + 24, h.length);
-    StoreLE(b + 28, h.version);
-    StoreLE(b + 32, h.from);
-    StoreLE(b + 34, h.to);
-    return true;
+bool EncodeHeader(const DatagramHeader& header, std::span<uint8_t> bytes) {
+    return WriteRecord(bytes, header, kDatagramHeaderLayout);
 }
 
 std::vector<uint8_t> BuildDatagram(DatagramHeader header, std::span<const uint8_t> payload) {
