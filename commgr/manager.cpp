@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "platform/process.h"
-#include "runtime/bytes.h"
 #include "runtime/describe.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
 #include "runtime/linelimit.h"
 #include "runtime/netnode.h"
+#include "runtime/transfer.h"
 
 namespace cm {
 
@@ -204,6 +204,7 @@ bool Manager::Claim(const rt::DatagramHeader& h, std::span<const uint8_t> payloa
 }
 
 void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> payload) {
+    const uint32_t now = plat::TickCount();
     size_t offset = 0;
     int32_t applied = 0;
     for (int32_t i = 0; i < h.count; ++i) {
@@ -215,25 +216,7 @@ void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> 
                                NodeText(h.from).c_str(), i, h.count));
             break;
         }
-        rt::VarEntry& e = table_[item.index];
-        const uint8_t* v = item.value.data();
-        switch (item.type) {
-            case rt::kVarInteger:
-                e.intValue = rt::LoadLE<int32_t>(v);
-                break;
-            case rt::kVarReal:
-                e.realValue = rt::LoadLE<double>(v);
-                break;
-            case rt::kVarText: {
-                std::array<char, 10> raw;
-                rt::LoadField(raw, v);
-                rt::CopyText(e.textValue, rt::TextOf(raw));
-                break;
-            }
-            case rt::kVarBlock:
-                std::memcpy(Block(item.index).data(), v, rt::kTrafficBlockSize);
-                break;
-        }
+        rt::ApplyUpdateItem(item, table_, traffic_, now);
         ++applied;
     }
     // Only the whole items travel on.
@@ -359,7 +342,7 @@ void Manager::Tick() {
 }
 
 std::span<uint8_t, rt::kTrafficBlockSize> Manager::Block(int index) {
-    return traffic_[index == rt::kTrafficAirborne ? 0 : 1];
+    return traffic_[rt::TrafficSlot(index)];
 }
 
 void Manager::SendEntry(const rt::VarEntry& e) {

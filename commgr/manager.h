@@ -95,7 +95,7 @@ class Manager {
     plat::UdpSocket broadcastSocket_;  // registrations, when bound to one address
     std::vector<NodeRecord> nodes_;
     rt::VarTable table_;
-    std::array<std::array<uint8_t, rt::kTrafficBlockSize>, 2> traffic_{};
+    rt::TrafficBlocks traffic_{};
     // The last plans held, as they arrived: three chunks each, procedures, profile.
     std::array<std::optional<std::vector<uint8_t>>, 3> planChunks_, legChunks_;
     std::optional<std::vector<uint8_t>> sid_, star_, profile_;

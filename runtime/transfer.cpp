@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
@@ -14,14 +15,37 @@ namespace rt {
 
 namespace {
 
-ResourceRecord g_flightMutex = MakeResourceRecord("FlightMutex");
-ResourceHandle g_profileMutex = nullptr;
+// The stores of a node, made anew with their line kinds by InitTransferStores; each
+// store under its lock.
+struct TransferStores {
+    TransferPlan plan;            // "FlightMutex"
+    int32_t lastPlanSerial = -1;  // "FlightMutex"
+    DiskPlan disk;                // "FlightMutex"
+    TransferProfile profile;      // "PROFILEMUTEX"
 
-// Stores, each under its lock.
-TransferPlan g_plan;
-int32_t g_lastPlanSerial = -1;
-DiskPlan g_disk;
-TransferProfile g_profile;
+    // Faults of received records, one kind of line each.
+    LineLimit limitPlanSize{"GetUDPMsg() - Flight Plan size mismatch"},
+        limitLegsSize{"GetUDPMsg() - Flight Plan Legs size mismatch"},
+        limitSidSize{"GetUDPMsg() - Flight Plan SID size mismatch"},
+        limitStarSize{"GetUDPMsg() - Flight Plan STAR size mismatch"},
+        limitProfileSize{"GetUDPMsg() - Profile size mismatch"},
+        limitPlanLeg{"GetUdpMsg() - Invalid leg number received in flight plan leg"},
+        limitDiskLeg{"GetUdpMsg() - Invalid leg number received in disk flight plan leg"};
+
+    TransferStores() { profile.SetSerial(-1); }
+};
+
+struct TransferModule {
+    // The locks, registered once.
+    ResourceRecord flightMutex = MakeResourceRecord("FlightMutex");
+    ResourceHandle profileMutex = nullptr;
+    std::optional<TransferStores> stores{std::in_place};
+};
+TransferModule g_transfer;
+
+TransferStores& Stores() {
+    return *g_transfer.stores;
+}
 
 enum class Received { Dropped, BadSize, Ok };
 
@@ -35,21 +59,12 @@ Received CheckPayload(std::span<const uint8_t> datagram, const char* caller, siz
 }
 
 bool TakeFlightMutex(const char* caller) {
-    if (GetMutex(g_flightMutex, caller)) return true;
+    if (GetMutex(FlightMutex(), caller)) return true;
     SendAlarm(3, "SimComRcv() - Can't get FlightMutex");
     SimLog("GetUpdMsg() - Unable to get FlightMutex.\n");
     ConsolePrint("Can't get FlightMutex\n");
     return false;
 }
-
-// Faults of received records, one kind of line each.
-LineLimit g_limitPlanSize("GetUDPMsg() - Flight Plan size mismatch"),
-    g_limitLegsSize("GetUDPMsg() - Flight Plan Legs size mismatch"),
-    g_limitSidSize("GetUDPMsg() - Flight Plan SID size mismatch"),
-    g_limitStarSize("GetUDPMsg() - Flight Plan STAR size mismatch"),
-    g_limitProfileSize("GetUDPMsg() - Profile size mismatch"),
-    g_limitPlanLeg("GetUdpMsg() - Invalid leg number received in flight plan leg"),
-    g_limitDiskLeg("GetUdpMsg() - Invalid leg number received in disk flight plan leg");
 
 // A received plan header over a stored one; reserved1 is not sent.
 void TakeHeader(PlanHeader& stored, const PlanHeader& received) {
@@ -126,180 +141,183 @@ void TransferProfile::SetSerial(int32_t serial) {
 }
 
 bool InitTransferStores() {
-    if (g_flightMutex.handle == nullptr) RegisterResource(g_flightMutex);
-    if (g_profileMutex == nullptr) {
-        g_profileMutex = FindSystemResource("PROFILEMUTEX");
-        if (g_profileMutex == nullptr) g_profileMutex = RegisterSystemResource("PROFILEMUTEX");
+    TransferModule& t = g_transfer;
+    if (t.flightMutex.handle == nullptr) RegisterResource(t.flightMutex);
+    if (t.profileMutex == nullptr) {
+        t.profileMutex = FindSystemResource("PROFILEMUTEX");
+        if (t.profileMutex == nullptr) t.profileMutex = RegisterSystemResource("PROFILEMUTEX");
     }
     {
-        RecordLock lock(g_flightMutex, "InitUDP()");
-        g_plan = TransferPlan{};
-        g_plan.header.legCount = 0;
-        g_plan.header.serial = -1;
-        g_lastPlanSerial = -1;
-        g_disk = DiskPlan{};
+        RecordLock flight(t.flightMutex, "InitUDP()");
+        ResourceLock profile(t.profileMutex, "InitUDP()");
+        t.stores.emplace();
     }
-    SetHolder(g_flightMutex, "Holder1");
-    {
-        ResourceLock lock(g_profileMutex, "InitUDP()");
-        g_profile = TransferProfile{};
-        g_profile.SetSerial(-1);
-    }
-    return g_profileMutex != nullptr;
+    SetHolder(t.flightMutex, "Holder1");
+    return t.profileMutex != nullptr;
 }
 
 ResourceRecord& FlightMutex() {
-    return g_flightMutex;
+    return g_transfer.flightMutex;
 }
 
 void StoreFlightPlan(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "FlightPlan", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitPlanSize, kErrBadMessage, 3, "Flight Plan Size Mismatch",
+        RaiseAlarmLimited(stores.limitPlanSize, kErrBadMessage, 3, "Flight Plan Size Mismatch",
                           "GetUDPMsg() - Flight Plan size mismatch\n");
         return;
     }
     PlanChunk chunk;
     ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(8)")) return;
-    TakeHeader(g_plan.header, chunk.header);
-    if (g_plan.header.serial != g_lastPlanSerial) {
-        g_plan.header.complete = 0;
-        for (PlanLeg& leg : g_plan.legs) leg.serial = -1;
-        g_lastPlanSerial = g_plan.header.serial;
+    TakeHeader(stores.plan.header, chunk.header);
+    if (stores.plan.header.serial != stores.lastPlanSerial) {
+        stores.plan.header.complete = 0;
+        for (PlanLeg& leg : stores.plan.legs) leg.serial = -1;
+        stores.lastPlanSerial = stores.plan.header.serial;
     }
-    if (g_plan.header.legCount < 1) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8A)");
+    if (stores.plan.header.legCount < 1) {
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8A)");
         return;
     }
     const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8B)");
-        RaiseAlarmLimited(g_limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8B)");
+        RaiseAlarmLimited(stores.limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in flight plan leg\n");
         return;
     }
-    TakeLegs(chunk, g_plan.legs, first);
+    TakeLegs(chunk, stores.plan.legs, first);
     if (first < 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8C)");
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8C)");
         return;
     }
-    if (!LegsInPlace(g_plan, g_lastPlanSerial)) {
-        g_plan.header.complete = 0;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8D)");
+    if (!LegsInPlace(stores.plan, stores.lastPlanSerial)) {
+        stores.plan.header.complete = 0;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8D)");
     } else {
-        g_plan.header.complete = 1;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8E)");
+        stores.plan.header.complete = 1;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8E)");
     }
 }
 
 void StoreLegs(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "Legs", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitLegsSize, kErrBadMessage, 3, "Flight Plan Legs Size Mismatch",
+        RaiseAlarmLimited(stores.limitLegsSize, kErrBadMessage, 3, "Flight Plan Legs Size Mismatch",
                           "GetUDPMsg() - Flight Plan Legs size mismatch\n");
         return;
     }
     PlanChunk chunk;
     ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(18)")) return;
-    g_disk.header.complete = 0;
-    TakeHeader(g_disk.header, chunk.header);
+    stores.disk.header.complete = 0;
+    TakeHeader(stores.disk.header, chunk.header);
     const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(3)");
-        RaiseAlarmLimited(g_limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(3)");
+        RaiseAlarmLimited(stores.limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in disk flight plan leg\n");
         return;
     }
-    TakeLegs(chunk, g_disk.legs, first);
-    if (!LegsInPlace(g_disk, -1)) {
-        g_disk.header.complete = 0;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(18B)");
+    TakeLegs(chunk, stores.disk.legs, first);
+    if (!LegsInPlace(stores.disk, -1)) {
+        stores.disk.header.complete = 0;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(18B)");
     } else {
-        g_disk.header.complete = 1;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(18C)");
+        stores.disk.header.complete = 1;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(18C)");
     }
 }
 
 void StoreProcedure(std::span<const uint8_t> datagram, bool star) {
+    TransferStores& stores = Stores();
     const char* name = star ? "STAR" : "SID";
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, name, kProcedurePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
         if (star)
-            RaiseAlarmLimited(g_limitStarSize, kErrBadMessage, 3, "Flight Plan STAR Size Mismatch",
+            RaiseAlarmLimited(stores.limitStarSize, kErrBadMessage, 3,
+                              "Flight Plan STAR Size Mismatch",
                               "GetUDPMsg() - Flight Plan STAR size mismatch\n");
         else
-            RaiseAlarmLimited(g_limitSidSize, kErrBadMessage, 3, "Flight Plan SID Size Mismatch",
+            RaiseAlarmLimited(stores.limitSidSize, kErrBadMessage, 3,
+                              "Flight Plan SID Size Mismatch",
                               "GetUDPMsg() - Flight Plan SID size mismatch\n");
         return;
     }
     ProcedureChunk chunk;
     ReadRecord(payload, chunk, kProcedureChunkLayout);
     if (!TakeFlightMutex(star ? "GetUDPMsg(15)" : "GetUDPMsg(12)")) return;
-    g_disk.header.complete = 0;
-    (star ? g_disk.star : g_disk.sid) = chunk.procedure;
-    ReleaseMutex(g_flightMutex, star ? "GetUDPMsg(15A)" : "GetUDPMsg(12A)");
+    stores.disk.header.complete = 0;
+    (star ? stores.disk.star : stores.disk.sid) = chunk.procedure;
+    ReleaseMutex(FlightMutex(), star ? "GetUDPMsg(15A)" : "GetUDPMsg(12A)");
 }
 
 void StoreProfile(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "Profile", kProfilePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitProfileSize, kErrBadMessage, 2, "Profile Size Mismatch",
+        RaiseAlarmLimited(stores.limitProfileSize, kErrBadMessage, 2, "Profile Size Mismatch",
                           "GetUDPMsg() - Profile size mismatch\n");
         return;
     }
-    if (!GetResource(g_profileMutex, "GetUDPMsg(10)")) {
+    if (!GetResource(g_transfer.profileMutex, "GetUDPMsg(10)")) {
         RaiseAlarm(kErrProgram, 3, "Get Profile Mutex Fail");
         SimLog("GetUpdMsg() - Unable to get ProfileMutex.\n");
         return;
     }
-    std::memcpy(g_profile.bytes.data(), payload.data(), kProfileSize);
-    ReleaseResource(g_profileMutex, "GetUDPMsg(10A)");
+    std::memcpy(stores.profile.bytes.data(), payload.data(), kProfileSize);
+    ReleaseResource(g_transfer.profileMutex, "GetUDPMsg(10A)");
 }
 
 bool GetFlightPlanCopy(TransferPlan* buffer, size_t size) {
+    TransferStores& stores = Stores();
     if (size != sizeof(TransferPlan) || buffer == nullptr) {
         SimLog("GetFlightPlanCopy() - Invalid size\n");
         RaiseAlarm(kErrBadMessage, 2, "Invalid Flight Plan Size");
         return false;
     }
-    if (!GetMutex(g_flightMutex, "GetFlightPlanCopy()")) {
+    if (!GetMutex(FlightMutex(), "GetFlightPlanCopy()")) {
         SimLog("GetFlightPlanCopy() - get resouece failed\n");
         return false;
     }
-    const bool complete = g_plan.header.complete != 0;
-    if (complete) *buffer = g_plan;
-    ReleaseMutex(g_flightMutex, "GetFlightPlanCopy()");
+    const bool complete = stores.plan.header.complete != 0;
+    if (complete) *buffer = stores.plan;
+    ReleaseMutex(FlightMutex(), "GetFlightPlanCopy()");
     return complete;
 }
 
 bool GetFlightPlanAsStored(TransferPlan& out) {
-    RecordLock lock(g_flightMutex, "GetFlightPlanAsStored()");
+    TransferStores& stores = Stores();
+    RecordLock lock(FlightMutex(), "GetFlightPlanAsStored()");
     if (!lock.Held()) return false;
-    out = g_plan;
+    out = stores.plan;
     return true;
 }
 
 bool GetDiskPlanCopy(DiskPlan& out) {
-    RecordLock lock(g_flightMutex, "GetDiskPlanCopy(1)", "GetDiskPlanCopy(2)");
+    TransferStores& stores = Stores();
+    RecordLock lock(FlightMutex(), "GetDiskPlanCopy(1)", "GetDiskPlanCopy(2)");
     if (!lock.Held()) return false;
-    out = g_disk;
+    out = stores.disk;
     return true;
 }
 
 bool GetProfileCopy(TransferProfile& out) {
-    ResourceLock lock(g_profileMutex, "GetProfileCopy()");
+    TransferStores& stores = Stores();
+    ResourceLock lock(g_transfer.profileMutex, "GetProfileCopy()");
     if (!lock.Held()) return false;
-    out = g_profile;
+    out = stores.profile;
     return true;
 }
 

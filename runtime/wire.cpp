@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
@@ -11,9 +12,16 @@
 namespace rt {
 
 namespace {
-std::mutex g_serialMutex;
-SerialCounter g_serial;
-std::atomic<bool> g_versionReported{false};
+
+// The wire's state, one per process: the node's serial counter and whether a wrong
+// version was reported. ResetWireState makes it anew.
+struct WireState {
+    std::mutex serialMutex;
+    SerialCounter serial;
+    std::atomic<bool> versionReported{false};
+};
+std::optional<WireState> g_wire{std::in_place};
+
 }  // namespace
 
 bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& header) {
@@ -65,18 +73,18 @@ void SerialCounter::Previous() {
 }
 
 int32_t NextSerial() {
-    std::lock_guard<std::mutex> lock(g_serialMutex);
-    return g_serial.Next();
+    std::lock_guard<std::mutex> lock(g_wire->serialMutex);
+    return g_wire->serial.Next();
 }
 
 void PreviousSerial() {
-    std::lock_guard<std::mutex> lock(g_serialMutex);
-    g_serial.Previous();
+    std::lock_guard<std::mutex> lock(g_wire->serialMutex);
+    g_wire->serial.Previous();
 }
 
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     if (header.version == kProtocolVersion) return true;
-    if (!g_versionReported.exchange(true)) {
+    if (!g_wire->versionReported.exchange(true)) {
         SimLog(Format("ValidateMsgVersion(%s) - Incorrect Version. Found: %d  Required: %d\n",
                       caller, header.version, kProtocolVersion));
         SimLog(Format("  Source: %d   Destination %d\n", header.from, header.to));
@@ -84,8 +92,8 @@ bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     return false;
 }
 
-void ResetVersionReportForTest() {
-    g_versionReported.store(false);
+void ResetWireState() {
+    g_wire.emplace();
 }
 
 bool SerialTracker::Check(int32_t serial) {

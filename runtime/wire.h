@@ -98,8 +98,9 @@ void PreviousSerial();
 // True for version 30116. The first failure of the process logs the found version
 // and the header's source and destination; later failures are silent.
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller);
-// Test seam: the next failure is logged again.
-void ResetVersionReportForTest();
+// The serial counter back at 0 and the next version failure logged again: the start
+// of a node (InitUDP), with nothing of an earlier run left.
+void ResetWireState();
 
 // The receiving side of serial continuity.
 struct SerialTracker {
