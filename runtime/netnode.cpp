@@ -27,9 +27,9 @@ namespace rt {
 
 namespace {
 
-// The node's state, one per process. What the program gives before the start stays;
-// everything else is one run's, made anew at each start (InitUDP), so nothing of an
-// earlier run carries over.
+// The node's state, one per process: everything of a run, so that nothing of an
+// earlier run carries over into the next; what the program gives before the start
+// is kept apart (NodeModule).
 struct NodeState {
     plat::WindowHandle window = nullptr;
     uint16_t monitorPort = DefaultMonitorPort;
@@ -76,7 +76,11 @@ struct NodeModule {
     // Given by the program before the start.
     std::atomic<ShutdownPoster> shutdownPoster{nullptr};
     std::atomic<ReceiveObserver> observer{nullptr};
+    // The first run takes the state as the process made it, since a program's threads
+    // may already ask it while the node starts (the flipdeck's board thread asks
+    // Connected); every later run makes it anew.
     std::optional<NodeState> state{std::in_place};
+    bool used = false;
 };
 NodeModule g_node;
 
@@ -360,7 +364,8 @@ constexpr TableLink kTableLink{&Connected, &SimComXmt, &NetworkStopped, &SetNetw
 // poster and receive observer stay), the wire's serials afresh, the table linked.
 void NewRun() {
     if (Node().receiveThread.joinable() || Node().monitorThread.joinable()) EndUDP();
-    g_node.state.emplace();
+    if (g_node.used) g_node.state.emplace();
+    g_node.used = true;
     ResetWireState();
     SetTableLink(&kTableLink);
 }

@@ -97,7 +97,10 @@ struct TableModule {
     // writes, while the snapshot is copied or read, and while the state is made anew:
     // no copy sees half a datagram.
     std::mutex mutex;
+    // The first start takes the state as the process made it (a program's threads may
+    // already ask TableReady); every later one makes it anew.
     std::optional<TableState> state{std::in_place};
+    bool used = false;
 };
 TableModule g_table;
 
@@ -274,7 +277,9 @@ void InitEntry(int index, int type) {
 
 int InitVarTable() {
     std::lock_guard<std::mutex> lock(g_table.mutex);
-    TableState& t = g_table.state.emplace();
+    if (g_table.used) g_table.state.emplace();
+    g_table.used = true;
+    TableState& t = Table();
     ClearTable(t.live);
     int n = 0;
     ForEachDefinition([&](int i, int type) {

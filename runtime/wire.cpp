@@ -1,9 +1,7 @@
 #include "runtime/wire.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
-#include <optional>
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
@@ -14,13 +12,13 @@ namespace rt {
 namespace {
 
 // The wire's state, one per process: the node's serial counter and whether a wrong
-// version was reported. ResetWireState makes it anew.
+// version was reported, both under the mutex.
 struct WireState {
-    std::mutex serialMutex;
     SerialCounter serial;
-    std::atomic<bool> versionReported{false};
+    bool versionReported = false;
 };
-std::optional<WireState> g_wire{std::in_place};
+std::mutex g_wireMutex;
+WireState g_wire;
 
 }  // namespace
 
@@ -73,18 +71,24 @@ void SerialCounter::Previous() {
 }
 
 int32_t NextSerial() {
-    std::lock_guard<std::mutex> lock(g_wire->serialMutex);
-    return g_wire->serial.Next();
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    return g_wire.serial.Next();
 }
 
 void PreviousSerial() {
-    std::lock_guard<std::mutex> lock(g_wire->serialMutex);
-    g_wire->serial.Previous();
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    g_wire.serial.Previous();
 }
 
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     if (header.version == kProtocolVersion) return true;
-    if (!g_wire->versionReported.exchange(true)) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(g_wireMutex);
+        first = !g_wire.versionReported;
+        g_wire.versionReported = true;
+    }
+    if (first) {
         SimLog(Format("ValidateMsgVersion(%s) - Incorrect Version. Found: %d  Required: %d\n",
                       caller, header.version, kProtocolVersion));
         SimLog(Format("  Source: %d   Destination %d\n", header.from, header.to));
@@ -93,7 +97,8 @@ bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
 }
 
 void ResetWireState() {
-    g_wire.emplace();
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    g_wire = WireState{};
 }
 
 bool SerialTracker::Check(int32_t serial) {
