@@ -155,11 +155,11 @@ constexpr size_t LayoutSize(Layout layout) {
 // false and the record untouched. Members outside the layout keep their values.
 template <typename Record, typename Layout>
 bool ReadRecord(std::span<const uint8_t> bytes, Record& record, Layout layout) {
-    ByteReader in(bytes);
-    Record read = record;
-    if (!layout(in, read)) return false;
-    record = read;
-    return true;
+    ByteCounter size;
+    layout(size, record);
+    if (bytes.size() < size.size) return false;
+    ByteReader in(bytes.first(size.size));
+    return layout(in, record);
 }
 
 // Writes a record over the front of the bytes: true when it fits; else false and
@@ -169,7 +169,7 @@ bool WriteRecord(std::span<uint8_t> bytes, const Record& record, Layout layout) 
     ByteCounter size;
     layout(size, record);
     if (bytes.size() < size.size) return false;
-    ByteWriter out(bytes);
+    ByteWriter out(bytes.first(size.size));
     return layout(out, record);
 }
 

@@ -132,6 +132,46 @@ void CountError(const char* alarmText, const char* logLine = nullptr) {
     }
 }
 
+// The item at the cursor: its index, then a value of the width that the variable's
+// type gives. (Inlined, as Apply: they are the receive thread's inner loop.)
+[[gnu::always_inline]] inline ItemRead ReadItem(ByteReader& in, const VarTable& table,
+                                                UpdateItem& item) {
+    if (in.Remaining() == 0) return ItemRead::End;
+    if (!in.Field(item.index)) return ItemRead::Truncated;
+    if (item.index < 0 || item.index > STD_VAR_COUNT) return ItemRead::BadIndex;
+    item.type = table[item.index].type;
+    const size_t width = UpdateValueWidth(item.index, item.type);
+    if (width == 0) return ItemRead::BadType;
+    item.value = in.Take(width);
+    return in.Ok() ? ItemRead::Ok : ItemRead::Truncated;
+}
+
+[[gnu::always_inline]] inline void Apply(const UpdateItem& item, VarTable& table,
+                                         TrafficBlocks& traffic, uint32_t now) {
+    if (item.index < 0 || item.index >= kVarSlots) return;
+    if (item.type == kVarBlock) {
+        auto& block = traffic[TrafficSlot(item.index)];
+        std::copy_n(item.value.begin(), std::min(item.value.size(), block.size()), block.begin());
+        return;
+    }
+    VarEntry& e = table[item.index];
+    if (e.lastLocalWrite != 0 && now - e.lastLocalWrite <= kLocalWriteHoldMs) return;
+    ByteReader value(item.value);
+    switch (item.type) {
+        case kVarInteger:
+            value.Field(e.intValue);
+            break;
+        case kVarReal:
+            value.Field(e.realValue);
+            break;
+        case kVarText: {
+            std::array<char, 10> raw;
+            if (value.Field(raw)) CopyText(e.textValue, TextOf(raw));
+            break;
+        }
+    }
+}
+
 // Applies one item to the live table (the caller holds the table's mutex); false
 // when the rest must be dropped.
 bool ApplyItem(TableState& t, const UpdateItem& item, uint32_t now) {
@@ -144,7 +184,7 @@ bool ApplyItem(TableState& t, const UpdateItem& item, uint32_t now) {
         Stop();
         return false;
     }
-    ApplyUpdateItem(item, t.live, t.traffic, now);
+    Apply(item, t.live, t.traffic, now);
     if (block) {
         t.trafficFresh[TrafficSlot(item.index)].store(true);
         ReleaseResource(g_table.trafficLock, "ParseStdUpdate(1)");
@@ -197,15 +237,9 @@ ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const 
                         UpdateItem& item) {
     if (offset >= payload.size()) return ItemRead::End;
     ByteReader in(payload.subspan(offset));
-    if (!in.Field(item.index)) return ItemRead::Truncated;
-    if (item.index < 0 || item.index > STD_VAR_COUNT) return ItemRead::BadIndex;
-    item.type = table[item.index].type;
-    const size_t width = UpdateValueWidth(item.index, item.type);
-    if (width == 0) return ItemRead::BadType;
-    item.value = in.Take(width);
-    if (!in.Ok()) return ItemRead::Truncated;
-    offset += in.Offset();
-    return ItemRead::Ok;
+    const ItemRead read = ReadItem(in, table, item);
+    if (read == ItemRead::Ok) offset += in.Offset();
+    return read;
 }
 
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
@@ -237,28 +271,7 @@ void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
 
 void ApplyUpdateItem(const UpdateItem& item, VarTable& table, TrafficBlocks& traffic,
                      uint32_t now) {
-    if (item.index < 0 || item.index >= kVarSlots) return;
-    if (item.type == kVarBlock) {
-        auto& block = traffic[TrafficSlot(item.index)];
-        std::copy_n(item.value.begin(), std::min(item.value.size(), block.size()), block.begin());
-        return;
-    }
-    VarEntry& e = table[item.index];
-    if (e.lastLocalWrite != 0 && now - e.lastLocalWrite <= kLocalWriteHoldMs) return;
-    ByteReader value(item.value);
-    switch (item.type) {
-        case kVarInteger:
-            value.Field(e.intValue);
-            break;
-        case kVarReal:
-            value.Field(e.realValue);
-            break;
-        case kVarText: {
-            std::array<char, 10> raw;
-            if (value.Field(raw)) CopyText(e.textValue, TextOf(raw));
-            break;
-        }
-    }
+    Apply(item, table, traffic, now);
 }
 
 void SetTableLink(const TableLink* link) {
@@ -309,10 +322,10 @@ void ParseStdUpdate(std::span<const uint8_t> datagram) {
     const uint32_t now = plat::TickCount();
     std::lock_guard<std::mutex> lock(g_table.mutex);
     TableState& t = Table();
-    size_t offset = 0;
+    ByteReader in(payload);
     for (int32_t i = 0; i < h.count; ++i) {
         UpdateItem item;
-        switch (NextUpdateItem(payload, offset, t.live, item)) {
+        switch (ReadItem(in, t.live, item)) {
             case ItemRead::Ok:
                 if (!ApplyItem(t, item, now)) return;
                 continue;
