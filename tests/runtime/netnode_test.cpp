@@ -16,6 +16,14 @@ namespace {
 
 class Receive : public NodeTables {
   protected:
+    // A loopback port that nobody holds, for a node's monitor socket.
+    static uint16_t FreePort() {
+        uint32_t lo = 0;
+        EXPECT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
+        plat::UdpSocket free;
+        EXPECT_TRUE(free.Open() && free.Bind(lo, 0));
+        return free.LocalPort();
+    }
     std::vector<uint8_t> Text(std::string_view text, int16_t from = 2) {
         std::vector<uint8_t> payload(text.begin(), text.end());
         auto d = FromManager(rt::kClassControl, rt::kMsgAddress, payload);
@@ -142,12 +150,7 @@ TEST_F(Receive, StartForgetsTheManagerSocketOfAnEarlierRun) {
 TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
     uint32_t lo = 0;
     ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
-    uint16_t port = 0;
-    {
-        plat::UdpSocket free;  // a port nobody holds, for the monitor socket
-        ASSERT_TRUE(free.Open() && free.Bind(lo, 0));
-        port = free.LocalPort();
-    }
+    const uint16_t port = FreePort();
     const uint16_t oldPort = rt::MonitorPort();
     // The node ends long before its first registration.
     ASSERT_EQ(rt::InitUDP(nullptr, port, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
@@ -174,14 +177,7 @@ TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
 // as the first (counters, serial numbering, lines reported once, the update error
 // count that stops the network at six).
 TEST_F(Receive, ASecondRunInOneProcessBehavesAsTheFirst) {
-    uint32_t lo = 0;
-    ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
-    uint16_t port = 0;
-    {
-        plat::UdpSocket free;  // a port nobody holds, for the monitor socket
-        ASSERT_TRUE(free.Open() && free.Bind(lo, 0));
-        port = free.LocalPort();
-    }
+    const uint16_t port = FreePort();
     const uint16_t oldPort = rt::MonitorPort();
     struct Seen {
         bool connectedAtStart = true;
@@ -241,11 +237,7 @@ class LiveNode : public Receive {
     void SetUp() override {
         Receive::SetUp();
         ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo_));
-        {
-            plat::UdpSocket free;  // a port nobody holds, for the monitor socket
-            ASSERT_TRUE(free.Open() && free.Bind(lo_, 0));
-            port_ = free.LocalPort();
-        }
+        port_ = FreePort();
         oldPort_ = rt::MonitorPort();
         // The node's first registration is 5 s away: these tests end before it.
         ASSERT_EQ(rt::InitUDP(nullptr, port_, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
