@@ -72,8 +72,9 @@ void ApplyStartValues(VarTable& t) {
     CopyText(t[296].textValue, "");
 }
 
-// The table's state, one per process. Everything but what the program and the node
-// give it is one run's, made anew by InitVarTable.
+// The table's state, one per process: everything of a run, so that nothing of an
+// earlier run carries over into the next; what the program and the node give it is
+// kept apart (TableModule).
 struct TableState {
     VarTable live;      // written by the receive thread
     VarTable snapshot;  // read by the program
