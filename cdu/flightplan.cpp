@@ -18,13 +18,6 @@ PlanState g_plan;
 rt::ResourceRecord g_diskFp = rt::MakeResourceRecord("DiskFPMutex");
 rt::ResourceRecord g_sysFp = rt::MakeResourceRecord("SysFPMutex");
 
-constexpr double kPi = 3.14159;
-constexpr double kEarthNm = 3440.0;
-
-double Rad(double deg) {
-    return deg * kPi / 180.0;
-}
-
 rt::DiskPlan& Wp() {
     return g_plan.WorkingPlan;
 }
@@ -245,23 +238,6 @@ void ClearFlightPlan() {
     WriteErrorPad("FP CLEARED");
 }
 
-double LegCourse(double lat1, double lon1, double lat2, double lon2) {
-    const double p1 = Rad(lat1), p2 = Rad(lat2), dl = Rad(lon2 - lon1);
-    double c =
-        std::atan2(std::sin(dl) * std::cos(p2),
-                   std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) *
-        180.0 / kPi;
-    if (c < 0) c += 360.0;
-    return c;
-}
-
-double LegDistance(double lat1, double lon1, double lat2, double lon2) {
-    const double p1 = Rad(lat1), p2 = Rad(lat2);
-    const double sp = std::sin((p1 - p2) / 2), sl = std::sin(Rad(lon1 - lon2) / 2);
-    const double a = sp * sp + std::cos(p1) * std::cos(p2) * sl * sl;
-    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * kEarthNm;
-}
-
 int32_t LegSeconds(double distanceNm, double speedKnots) {
     if (speedKnots < 10) return -1;
     return static_cast<int32_t>(std::lround(distanceNm / speedKnots * 3600.0));
@@ -297,14 +273,9 @@ void RebuildDisplayLegs() {
         rt::SimLogF("Leg Index: %d Leg Number: %d Waypoint Name: %s Serial: %d\n", k, leg.index,
                     std::string(rt::TextOf(leg.name)).c_str(), d.header.serial);
     }
-    for (int k = 0; k + 1 < n; ++k) {
-        rt::PlanLeg& a = d.legs[k];
-        const rt::PlanLeg& b = d.legs[k + 1];
-        a.bearing = static_cast<float>(LegCourse(a.latitude, a.longitude, b.latitude, b.longitude));
-        a.distance =
-            static_cast<float>(LegDistance(a.latitude, a.longitude, b.latitude, b.longitude));
-        a.reserved0 = LegSeconds(a.distance, a.speed);
-    }
+    rt::SetCoursesToNext(std::span(d.legs).first(static_cast<size_t>(n)));
+    for (int k = 0; k + 1 < n; ++k)
+        d.legs[k].reserved0 = LegSeconds(d.legs[k].distance, d.legs[k].speed);
 }
 
 bool RefreshDisplayLegs(const char* caller, bool force) {

@@ -80,9 +80,6 @@ bool RefreshDisplayLegs(const char* caller, bool force = false);
 // The working-plan record that display leg k came from, or nullptr.
 rt::PlanLeg* LegForDisplayIndex(int k);
 
-// Course and distance from one position to another, as the legs carry them.
-double LegCourse(double lat1, double lon1, double lat2, double lon2);
-double LegDistance(double lat1, double lon1, double lat2, double lon2);
 // Seconds to the next point at the leg's speed, or -1 below 10 knots.
 int32_t LegSeconds(double distanceNm, double speedKnots);
 

@@ -1,9 +1,8 @@
 #include "cdu/keys.h"
 
 #include "cdu/cdustate.h"
-#include "cdu/fixpage.h"
 #include "cdu/flightplan.h"
-#include "cdu/rtepages.h"
+#include "cdu/pagetable.h"
 #include "platform/window.h"
 #include "runtime/vartable.h"
 
@@ -12,7 +11,28 @@ namespace cdu {
 namespace {
 KeyTables g_keys;
 
-constexpr int kMenuToggleA = 254, kMenuToggleB = 252;
+// The page each function key opens on the 777 and on the 737 layout; kInop shows
+// "INOP". Keys 13..15 (PREV PAGE, NEXT PAGE, EXEC) act instead; every other key is INOP.
+constexpr int kInop = -1;
+struct FunctionKeyPages {
+    int on777, on737;
+};
+constexpr std::array<FunctionKeyPages, 13> kFunctionKeyPages = {{
+    {kInop, kInop},                              // 0: between two keys
+    {PAGE_INIT_REF_INDEX, PAGE_INIT_REF_INDEX},  // 1
+    {PAGE_RTE, PAGE_RTE},                        // 2
+    {PAGE_DEP_ARR, kInop},                       // 3
+    {PAGE_ALTN_AIRPORTS, kInop},                 // 4
+    {kInop, kInop},                              // 5
+    {PAGE_FIX, PAGE_MENU},                       // 6
+    {PAGE_RTE_LEGS, PAGE_RTE_LEGS},              // 7
+    {PAGE_DEP_ARR, PAGE_DEP_ARR},                // 8
+    {kInop, kInop},                              // 9
+    {PAGE_PROGRESS, PAGE_PROGRESS},              // 10
+    {PAGE_MENU, PAGE_TAKEOFF},                   // 11
+    {kInop, PAGE_FIX},                           // 12
+}};
+constexpr int kPrevPageKey = 13, kNextPageKey = 14, kExecKey = 15;
 
 KeyRect Rect(double fx, double fy, double fw, double fh) {
     const double w = g_keys.width, h = g_keys.height;
@@ -60,32 +80,9 @@ void LetterKey(int key) {
         TypeChar(label);
 }
 
-void Toggle(int var) {
-    rt::SetCRi(var, rt::GetCRi(var) != 0 ? 0 : 1);
-}
-
-bool Is777() {
-    return Cdu().CduType == kCdu777;
-}
-
-void DepArrKey() {
-    Cdu().CurrentPage = PAGE_DEP_ARR;
-    Cdu().DepArrSubPage = 1;
-    Cdu().DepArrNamesLoaded = false;
-}
-
 void PrevNext(int step) {
-    switch (Cdu().CurrentPage) {
-        case PAGE_RTE:
-        case PAGE_RTE_VIA:
-            RtePrevNext(step);
-            break;
-        case PAGE_SELECT_WAYPOINT:
-            SelectWaypointPrevNext(step);
-            break;
-        default:
-            break;  // the pages of the other groups page themselves as they come
-    }
+    const PageRecord* page = FindPage(Cdu().CurrentPage);
+    if (page != nullptr && page->prevNext != nullptr) page->prevNext(step);
 }
 }  // namespace
 
@@ -178,120 +175,25 @@ void CduMouseClick(plat::WindowHandle window, int x, int y) {
 
 void PageKeyHandler(int key) {
     ClearErrorPad();
-    if (key != 13 && key != 14 && rt::GetCRi(kPreviewPointVar) >= 0)
+    if (key != kPrevPageKey && key != kNextPageKey && rt::GetCRi(kPreviewPointVar) >= 0)
         rt::SetCRi(kPreviewPointVar, -1);
-    CduState& cdu = Cdu();
-    switch (key) {
-        case 1:
-            cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            break;
-        case 2:
-            cdu.CurrentPage = PAGE_RTE;
-            Rte().pageIndex = 0;
-            break;
-        case 3:
-            if (Is777())
-                DepArrKey();
-            else
-                WriteErrorPad("INOP");
-            break;
-        case 4:
-            if (Is777())
-                cdu.CurrentPage = PAGE_ALTN_AIRPORTS;
-            else
-                WriteErrorPad("INOP");
-            break;
-        case 6:
-            cdu.CurrentPage = Is777() ? PAGE_FIX : PAGE_MENU;
-            break;
-        case 7:
-            cdu.CurrentPage = PAGE_RTE_LEGS;
-            break;
-        case 8:
-            DepArrKey();
-            break;
-        case 10:
-            cdu.CurrentPage = PAGE_PROGRESS;
-            cdu.ProgressSubPage = 1;
-            break;
-        case 11:
-            cdu.CurrentPage = Is777() ? PAGE_MENU : PAGE_TAKEOFF;
-            break;
-        case 12:
-            if (Is777())
-                WriteErrorPad("INOP");
-            else
-                cdu.CurrentPage = PAGE_FIX;
-            break;
-        case 13:
-            PrevNext(-1);
-            break;
-        case 14:
-            PrevNext(+1);
-            break;
-        case 15:
-            ActivateFlightPlan();
-            break;
-        default:
-            WriteErrorPad("INOP");
-            break;
-    }
+    if (key == kPrevPageKey) return PrevNext(-1);
+    if (key == kNextPageKey) return PrevNext(+1);
+    if (key == kExecKey) return ActivateFlightPlan();
+    const bool valid = key >= 0 && key < static_cast<int>(kFunctionKeyPages.size());
+    const FunctionKeyPages pages = valid ? kFunctionKeyPages[key] : FunctionKeyPages{kInop, kInop};
+    const int page = Cdu().CduType == kCdu777 ? pages.on777 : pages.on737;
+    if (page == kInop)
+        WriteErrorPad("INOP");
+    else
+        ShowPage(page);
 }
 
 void LineSelectHandler(int key) {
     if (key < 1 || key > kLineKeys) return;
     ClearErrorPad();
-    CduState& cdu = Cdu();
-    switch (cdu.CurrentPage) {
-        case PAGE_INIT_REF_INDEX:
-            if (key == 1) cdu.CurrentPage = PAGE_IDENT;
-            if (key == 2) cdu.CurrentPage = PAGE_POS_INIT;
-            if (key == 3) cdu.CurrentPage = PAGE_PERF_INIT;
-            if (key == 4 || key == 5) WriteErrorPad("INOP");
-            if (key == 7) cdu.CurrentPage = PAGE_NAV_DATA;
-            break;
-        case PAGE_POS_INIT:
-            if (key == 6) cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            if (key == 12) {
-                cdu.CurrentPage = PAGE_RTE;
-                Rte().pageIndex = 0;
-            }
-            break;
-        case PAGE_PERF_INIT:
-            if (key == 6) cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            break;
-        case PAGE_IDENT:
-            if (key == 6) cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            if (key == 12) cdu.CurrentPage = PAGE_POS_INIT;
-            break;
-        case PAGE_MENU:
-            if (key == 1) cdu.CurrentPage = PAGE_INIT_REF_INDEX;
-            if (key == 2) WriteErrorPad("INOP");
-            if (key == 7 && !Is777()) cdu.CurrentPage = PAGE_ALTN_AIRPORTS;
-            if (key == 8) Toggle(kMenuToggleA);
-            if (key == 9) Toggle(kMenuToggleB);
-            if (key == 10) {
-                cdu.CurrentPage = PAGE_OPTIONS;
-                cdu.OptionsSubPage = 1;
-            }
-            break;
-        case PAGE_RTE:
-            RteLineSelect(key);
-            break;
-        case PAGE_RTE_VIA:
-            RteViaLineSelect(key);
-            break;
-        case PAGE_SELECT_WAYPOINT:
-            RTEDuplicateSelected(key);
-            break;
-        case PAGE_FIX:
-            FixLineSelect(key);
-            break;
-        default:
-            // The LEGS, radios, plan file, procedure, data and other pages take their
-            // keys with their own modules; until then their keys do nothing.
-            break;
-    }
+    const PageRecord* page = FindPage(Cdu().CurrentPage);
+    if (page != nullptr && page->lineSelect != nullptr) page->lineSelect(key);
 }
 
 }  // namespace cdu

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "cdu/fixpage.h"
 #include "platform/files.h"
 #include "runtime/fixedtext.h"
 #include "runtime/simlog.h"
@@ -18,6 +17,7 @@ namespace cdu {
 namespace {
 std::array<PrivateWayPoint, kMaxPrivateWayPoints> g_table{};
 int g_count = 0;
+void (*g_onDeleted)() = nullptr;
 
 bool g_keepOld = false;  // the file held something that the load skipped
 
@@ -110,7 +110,7 @@ bool AllDigitsOrPoint(std::string_view text) {
 int LoadPrivateWayPoints(const std::string& path) {
     g_count = 0;
     g_keepOld = false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat::ResolvePath(path), std::ios::binary);
     if (!in) return 0;
     WordStream words(in);
     std::optional<Word> next;  // a word read ahead, where reading starts again
@@ -245,8 +245,12 @@ bool DeletePrivateWayPoint(int index) {
     for (int i = index; i + 1 < g_count; ++i) g_table[i] = g_table[i + 1];
     --g_count;
     g_table[g_count] = PrivateWayPoint{};
-    ForgetFixEntries();
+    if (g_onDeleted != nullptr) g_onDeleted();
     return true;
+}
+
+void OnPrivateWayPointDeleted(void (*callback)()) {
+    g_onDeleted = callback;
 }
 
 std::optional<PrivatePosition> FindPrivateWayPoint(std::string_view name) {

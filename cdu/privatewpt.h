@@ -46,8 +46,11 @@ enum class AddResult { Added, Replaced, Full, BadName };
 // Adds an entry, or gives an entry of the same name the new position. The name is
 // upper-cased and must then be a private name (above).
 AddResult AddPrivateWayPoint(std::string_view name, double latitude, double longitude);
-// Removes the entry; the FIX page forgets its entries.
+// Removes the entry, then calls the deletion callback.
 bool DeletePrivateWayPoint(int index);
+// The one function called after an entry was deleted (the FIX page forgets what it
+// shows); nullptr: none.
+void OnPrivateWayPointDeleted(void (*callback)());
 // Exact, case-sensitive.
 std::optional<PrivatePosition> FindPrivateWayPoint(std::string_view name);
 int PrivateWayPointIndex(std::string_view name);

@@ -7,6 +7,7 @@
 #include "cdu/flightplan.h"
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
+#include "cdu/pagetable.h"
 #include "cdu/privatewpt.h"
 #include "d3d/display.h"
 #include "d3d/fonts.h"
@@ -239,6 +240,7 @@ int RunCdu(int argc, char** argv) {
     Plan().WorkingPlan.header.complete = 0;
     Plan().WorkingPlan.header.active = 0;
     BuildKeyTables(win.width, win.height);
+    StartPages();
     ClearScratchpad();
     ClearErrorPad();
 

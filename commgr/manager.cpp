@@ -409,4 +409,13 @@ void Manager::SendShutdown() {
     SendToAll(rt::kClassControl, rt::kMsgShutdown, 0, {});
 }
 
+void Manager::SendPlan(int32_t msgType, std::span<const uint8_t> payload) {
+    rt::DatagramHeader h;
+    h.msgClass = rt::kClassData;
+    h.msgType = msgType;
+    h.count = 1;
+    h.from = rt::ManagerNodeId;  // no node has this id: every node receives it
+    KeepPlan(h, payload);
+}
+
 }  // namespace cm

@@ -63,6 +63,9 @@ class Manager {
     bool ClearTraffic(int block);
     void SendText(int alarmClass, std::string_view text);
     void SendShutdown();
+    // A FlightPlan, Legs, SID, STAR or Profile payload of the manager's own (the
+    // scenario's plan): kept for late nodes and sent to every node, as a cdu's is.
+    void SendPlan(int32_t msgType, std::span<const uint8_t> payload);
 
     // A line for the manager's log.
     void Note(const std::string& line) { logger_(line); }

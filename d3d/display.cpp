@@ -50,9 +50,8 @@ void ResizedBy(DisplayWindow& w, int dw) {
 
 void Text(int colour, double x, double y, const DisplayWindow& w, std::string_view text,
           double size, bool left) {
-    TextLeftAligned = left;
-    DrawFontText(colour, static_cast<float>(x), static_cast<float>(y), w, text, size);
-    TextLeftAligned = false;
+    DrawFontText(colour, static_cast<float>(x), static_cast<float>(y), w, text, size,
+                 left ? TextAlign::Left : TextAlign::Right);
 }
 
 }  // namespace

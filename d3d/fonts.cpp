@@ -31,8 +31,6 @@ const std::array<const char*, kFontEntries> kFontSheetNames = {nullptr,
                                                                "FontCyanLarge",
                                                                nullptr};
 
-bool TextLeftAligned = false;
-
 namespace {
 
 std::array<int, kFontEntries> g_fontTable = [] {
@@ -174,7 +172,7 @@ int FontTexture(int entry) {
 }
 
 void DrawFontText(int colour, float x, float y, const DisplayWindow& window, std::string_view text,
-                  double size) {
+                  double size, TextAlign align) {
     if (text.empty()) return;
     const float w = static_cast<float>(window.width), h = static_cast<float>(window.height);
     const double px = w * size;
@@ -206,7 +204,7 @@ void DrawFontText(int colour, float x, float y, const DisplayWindow& window, std
         }
     };
     float pen = x;
-    if (TextLeftAligned) {
+    if (align == TextAlign::Left) {
         for (char c : text) {
             int glyph = GlyphOf(c);
             draw(glyph, pen);

@@ -39,8 +39,9 @@ int GlyphOf(char c);
 float LeadingFactor(int glyph);   // used when drawing right-aligned
 float TrailingFactor(int glyph);  // used when drawing left-aligned
 
-// Set just before a left-aligned text and cleared right after; clear means right-aligned.
-extern bool TextLeftAligned;
+// Where a text stands against its x: starting there, or ending with its last character
+// centred there.
+enum class TextAlign { Left, Right };
 
 // Fills the font table from the textures of the context (a missing sheet stays -1).
 void InitFonts(int context);
@@ -52,6 +53,6 @@ int FontTexture(int entry);
 // character centred on x. The sheet size follows from width x size (above 16 large,
 // above 12 medium, else small).
 void DrawFontText(int colour, float x, float y, const DisplayWindow& window, std::string_view text,
-                  double size);
+                  double size, TextAlign align);
 
 }  // namespace d3d

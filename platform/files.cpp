@@ -43,22 +43,39 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
     return out;
 }
 
+namespace {
+
+// stat of the path as written, else of its resolution; false when neither exists.
+bool StatResolved(const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) == 0) return true;
+    if (errno != ENOENT) return false;
+    const std::string other = ResolvePath(path);
+    return other != path && ::stat(other.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatResolved(path, st) && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatResolved(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool DeleteFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) == 0) return true;
+    if (errno != ENOENT) return false;
+    const std::string other = ResolvePath(path);
+    return other != path && ::unlink(other.c_str()) == 0;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    // A target that exists in another case is replaced under its own name, as on the
+    // original system, rather than joined by a second file that differs only in case.
+    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
 bool MakeDirectories(const std::string& path) {
@@ -101,6 +118,10 @@ bool SetCurrentDirectory(const std::string& path) {
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr && errno == ENOENT) {
+        const std::string other = ResolvePath(path);
+        if (other != path) f = std::fopen(other.c_str(), "rb");
+    }
     if (f == nullptr) return false;
     char buf[8192];
     size_t n = 0;
@@ -235,9 +256,43 @@ bool SafeReplaceFile(const std::string& path, std::string_view content, std::str
 }
 
 bool RenameFile(const std::string& from, const std::string& to, std::string& reason) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0) return true;
     reason = Cause("rename", from + " to " + to, errno);
     return false;
+}
+
+std::string ResolvePath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return path;  // the exact name wins
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return path;
+    auto sameLetters = [&](std::string_view other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    std::string best;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (sameLetters(entry) && (!found || entry < best)) {
+            best = entry;
+            found = true;
+        }
+    }
+    ::closedir(d);
+    if (!found) return path;
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + best;
 }
 
 }  // namespace plat

@@ -17,6 +17,8 @@ std::string NativePath(std::string_view path);
 // Joins a directory and a name with one native separator.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
+// These four, ReadWholeFile and the sound files find a last path component without
+// regard to case when it does not exist as written (ResolvePath below).
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);
@@ -53,5 +55,14 @@ bool SafeReplaceFile(const std::string& path, std::string_view content, std::str
 
 // The same as RenameFile (an existing "to" is replaced at once), with the cause.
 bool RenameFile(const std::string& from, const std::string& to, std::string& reason);
+
+// Windows file semantics on a file system that tells case apart: when the last
+// component of path does not exist as written, the entry of its folder whose name is
+// the same without regard to (ASCII) case takes its place; of several such entries
+// the first in byte order. Otherwise, or when the folder cannot be read, path comes
+// back unchanged. Only the last component is looked at; the folders before it must be
+// written as they are. The file functions here call it only after the exact name
+// failed, so a name that exists costs nothing more.
+std::string ResolvePath(const std::string& path);
 
 }  // namespace plat

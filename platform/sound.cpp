@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace plat {
@@ -48,12 +49,17 @@ bool PlaySoundFile(const std::string& path, SoundMode mode) {
     SoundSystem& s = Snd();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb");
+        std::string file = path;
+        SDL_RWops* probe = SDL_RWFromFile(file.c_str(), "rb");
+        if (probe == nullptr) {
+            file = ResolvePath(path);
+            probe = SDL_RWFromFile(file.c_str(), "rb");
+        }
         if (probe == nullptr) return false;
         SDL_RWclose(probe);
         if (!OpenAudio(s)) return true;
         StopLocked(s);
-        s.chunk = Mix_LoadWAV(path.c_str());
+        s.chunk = Mix_LoadWAV(file.c_str());
         if (s.chunk == nullptr) return false;
         Mix_VolumeChunk(s.chunk, s.volume);
         s.channel = Mix_PlayChannel(-1, s.chunk, mode == SoundMode::Loop ? -1 : 0);

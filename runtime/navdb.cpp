@@ -1,7 +1,6 @@
 #include "runtime/navdb.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,7 +17,6 @@ namespace rt {
 
 namespace {
 
-constexpr double kPi = 3.14159;  // the value the distances of the whole suite are made with
 constexpr size_t kAirportHeadExt = kNavHeadSize + kAirportExtSize;
 constexpr size_t kRunwayCountAt = 88 - kNavHeadSize;  // in the extension
 
@@ -387,28 +385,6 @@ void LoadNavDatabase(const std::string& path) {
     db.navaids.index.Build<NavAidRec>(db.navaids.All());
     db.waypoints.index.Build<WayPointRec>(db.waypoints.All());
     db.airports.index.Build<AirportRec>(db.airports.All());
-}
-
-// ---- geometry ----
-
-double DistanceNm(double lat1, double lon1, double lat2, double lon2) {
-    double p1 = lat1 * kPi / 180.0, p2 = lat2 * kPi / 180.0;
-    double l1 = lon1 * kPi / 180.0, l2 = lon2 * kPi / 180.0;
-    double sp = std::sin((p1 - p2) / 2.0), sl = std::sin((l1 - l2) / 2.0);
-    double a = sp * sp + std::cos(p2) * std::cos(p1) * sl * sl;
-    a = std::clamp(a, 0.0, 1.0);
-    return 2.0 * 3440.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
-}
-
-double BearingDeg(double lat1, double lon1, double lat2, double lon2) {
-    double p1 = lat1 * kPi / 180.0, p2 = lat2 * kPi / 180.0;
-    double dl = (lon2 - lon1) * kPi / 180.0;
-    double t = std::atan2(std::sin(dl) * std::cos(p2),
-                          std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
-    double deg = t * 180.0 / kPi;
-    if (deg < 0.0) deg += 360.0;
-    if (deg > 360.0) deg -= 360.0;
-    return deg;
 }
 
 // ---- the arrays ----

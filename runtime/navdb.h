@@ -1,6 +1,6 @@
 // The navigation database: navaids, waypoints and airports read whole from
-// "HlxData.dat" at start-up, great-circle helpers, and searches by identifier
-// through an index that never scans the arrays.
+// "HlxData.dat" at start-up and searches by identifier through an index that never
+// scans the arrays. Distances and bearings (DistanceNm, BearingDeg) are runtime/geodesy.
 #pragma once
 
 #include <array>
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/geodesy.h"  // DistanceNm, BearingDeg
 
 namespace rt {
 
@@ -120,9 +122,6 @@ std::string EncodeNavDatabase(std::span<const NavAidRec> navaids,
 // the process. Room is kept for `navaddcount` added navaids (0 .. kMaxNavAddCount).
 void LoadNavDatabase();
 void LoadNavDatabase(const std::string& path);
-
-double DistanceNm(double lat1, double lon1, double lat2, double lon2);
-double BearingDeg(double lat1, double lon1, double lat2, double lon2);
 
 // The arrays (valid until the next load).
 int32_t NavAidCount();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
@@ -223,7 +224,7 @@ void ApplyNavUpdates() {
 
 void ApplyNavUpdates(const char* path) {
     g_adds = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat::ResolvePath(path), std::ios::binary);
     if (!in) return;
     std::string line;
     NavAidRec work;

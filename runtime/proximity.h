@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/geodesy.h"
 #include "runtime/navdb.h"
 #include "runtime/resource.h"
 
@@ -16,9 +17,6 @@ constexpr double kFallbackLatitude = 38.78025;
 constexpr double kFallbackLongitude = -104.685731;
 
 // The aircraft position the sweeps measure from.
-struct Position {
-    double latitude, longitude;
-};
 using PositionSource = Position (*)();
 // The default source gives the simulator's position while the link flag is up, else
 // the fallback position.

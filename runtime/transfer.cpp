@@ -6,6 +6,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
+#include "runtime/geodesy.h"
 #include "runtime/report.h"
 #include "runtime/simlog.h"
 #include "runtime/sysframe.h"
@@ -391,6 +392,17 @@ std::vector<std::vector<uint8_t>> CutDiskPlan(const DiskPlan& plan) {
     }
     for (auto& d : CutPlan(plan.header, plan.legs, kMsgLegs)) out.push_back(std::move(d));
     return out;
+}
+
+void SetCoursesToNext(std::span<PlanLeg> legs) {
+    for (size_t k = 0; k + 1 < legs.size(); ++k) {
+        PlanLeg& a = legs[k];
+        const PlanLeg& b = legs[k + 1];
+        a.bearing =
+            static_cast<float>(BearingDeg(a.latitude, a.longitude, b.latitude, b.longitude));
+        a.distance =
+            static_cast<float>(DistanceNm(a.latitude, a.longitude, b.latitude, b.longitude));
+    }
 }
 
 }  // namespace rt

@@ -220,4 +220,8 @@ std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,
                                           int32_t msgType);
 std::vector<std::vector<uint8_t>> CutDiskPlan(const DiskPlan& plan);
 
+// Every leg but the last gets the great-circle course (bearing) and distance to the
+// next leg, as a plan's legs carry them.
+void SetCoursesToNext(std::span<PlanLeg> legs);
+
 }  // namespace rt

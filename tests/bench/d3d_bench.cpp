@@ -41,10 +41,8 @@ void CduPage(benchmark::State& state) {
         d3d::TranslateWorld(0.502f * 790, 575, 1.0f);
         d3d::DrawTexture(win.context, bezel);
         for (int row = 0; row < 14; ++row) {
-            d3d::TextLeftAligned = true;
             d3d::DrawFontText(-1, 0.18f * 790, (0.92f - 0.03f * row) * 1150, win,
-                              "KLAX 24R 1234 FL350 .78", 0.021);
-            d3d::TextLeftAligned = false;
+                              "KLAX 24R 1234 FL350 .78", 0.021, d3d::TextAlign::Left);
         }
         d3d::EndSpriteFrame(win.context);
         d3d::PresentFrame(win.context);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "cdu/cdustate.h"
-#include "cdu/fixpage.h"
 #include "cdu/flightplan.h"
+#include "cdu/pageframe.h"
+#include "cdu/pages/fix.h"
+#include "cdu/pages/rte.h"
+#include "cdu/pagetable.h"
 #include "cdu/privatewpt.h"
-#include "cdu/rtepages.h"
 #include "logfixture.h"
 #include "runtime/fixedtext.h"
 #include "runtime/navdb.h"
@@ -70,10 +72,20 @@ class CduFixture : public LogInTempDir {
         cdu::Rte() = cdu::RteState{};
         cdu::ClearPrivateWayPoints();
         cdu::ForgetFixEntries();
+        cdu::StartPages();
     }
 
     static std::string Message() { return std::string(rt::TextOf(cdu::Cdu().ErrorPad)); }
     static std::string Pad() { return std::string(cdu::ScratchpadText()); }
+    // A page drawn, or a line key pressed on it, as the frame and the keys do.
+    static void Display(int page) {
+        cdu::Cdu().CurrentPage = page;
+        cdu::DisplayPage();
+    }
+    static void LineKey(int page, int key) {
+        cdu::Cdu().CurrentPage = page;
+        cdu::LineSelectHandler(key);
+    }
     static rt::DiskPlan& Working() { return cdu::Plan().WorkingPlan; }
     static std::string PointName(int i) { return std::string(rt::TextOf(Working().legs[i].name)); }
     static std::vector<std::string> Points() {

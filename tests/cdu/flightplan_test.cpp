@@ -160,7 +160,7 @@ TEST_F(Plan, LegValuesFromTheEquator) {
     // 60.04 NM at 240 knots: 15 minutes, kept in seconds.
     EXPECT_EQ(leg.reserved0, 901);
     EXPECT_EQ(cdu::LegSeconds(60, 9.9), -1);
-    EXPECT_NEAR(cdu::LegCourse(0, 1, 0, 0), 270.0, 1e-4);
+    EXPECT_NEAR(rt::BearingDeg(0, 1, 0, 0), 270.0, 1e-4);
 }
 
 TEST_F(Plan, ExecActivatesOnceAndSetsTheNewPlanVariable) {
@@ -220,7 +220,7 @@ TEST_F(Plan, NineCandidatesOverTwoSelectPages) {
     ASSERT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_SELECT_WAYPOINT);
     EXPECT_EQ(cdu::Plan().candidateCount, 9);
     EXPECT_EQ(cdu::Rte().savedInsertIndex, 1);
-    cdu::DisplaySelectWaypointPage();
+    Display(cdu::PAGE_SELECT_WAYPOINT);
     EXPECT_EQ(cdu::PageCounterText(), "1/2");
     EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
     EXPECT_EQ(cdu::LineTextOf(6), "<CANCEL");
@@ -229,7 +229,7 @@ TEST_F(Plan, NineCandidatesOverTwoSelectPages) {
     EXPECT_EQ(cdu::Rte().selectPage, 2);
     cdu::ResetCduState();
     cdu::Cdu().CurrentPage = cdu::PAGE_SELECT_WAYPOINT;
-    cdu::DisplaySelectWaypointPage();
+    Display(cdu::PAGE_SELECT_WAYPOINT);
     EXPECT_EQ(cdu::PageCounterText(), "2/2");
     EXPECT_EQ(cdu::LineTextOf(1), "NINE  WAYPT");
     EXPECT_EQ(cdu::LineTextOf(4), "NINE  WAYPT") << "the ninth candidate";
@@ -267,7 +267,7 @@ TEST_F(Plan, AChosenPrivatePointKeepsItsWholeName) {
     cdu::SetScratchpad("LONGER");
     cdu::LineSelectHandler(8);
     ASSERT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_SELECT_WAYPOINT);
-    cdu::DisplaySelectWaypointPage();
+    Display(cdu::PAGE_SELECT_WAYPOINT);
     EXPECT_EQ(cdu::LineTextOf(2), "LONGER  PRIVATE");
     cdu::LineSelectHandler(2);
     EXPECT_EQ(Points(), (Strings{"ORIG", "LONGER", "DEST"}));
@@ -304,7 +304,7 @@ TEST_F(Plan, RteViaPagesInsertDeleteAndPage) {
     ASSERT_EQ(Working().header.legCount, 7);
     EXPECT_EQ(cdu::RtePageCount(), 3);
     cdu::Rte().pageIndex = 2;
-    cdu::DisplayRteViaPage();
+    Display(cdu::PAGE_RTE_VIA);
     EXPECT_EQ(cdu::PageCounterText(), "3/3");
     EXPECT_EQ(cdu::LineTextOf(7), "DEST");
     cdu::PageKeyHandler(14);
@@ -315,7 +315,7 @@ TEST_F(Plan, RteViaPagesInsertDeleteAndPage) {
 
 TEST_F(Plan, RtePageOneFields) {
     cdu::Cdu().CurrentPage = cdu::PAGE_RTE;
-    cdu::DisplayRtePage();
+    Display(cdu::PAGE_RTE);
     EXPECT_EQ(cdu::LineTextOf(1), "gggg");
     EXPECT_EQ(cdu::LineTextOf(7), "gggg");
     EXPECT_EQ(cdu::LineTextOf(5), "");
@@ -349,7 +349,7 @@ TEST_F(Plan, RtePageOneFields) {
               std::string::npos);
     cdu::ClearScratchpad();
     OriginAndDestination("ORIG", "DEST");
-    cdu::DisplayRtePage();
+    Display(cdu::PAGE_RTE);
     EXPECT_EQ(cdu::LineTextOf(1), "ORIG");
     EXPECT_EQ(cdu::LineTextOf(7), "DEST");
     EXPECT_EQ(cdu::LineTextOf(5), "<SAVE");
@@ -367,17 +367,17 @@ TEST_F(Plan, RtePagesKeepThePointCountToTheThirtySlots) {
         rt::CopyText(Working().legs[i].name, rt::Format("P%d", i));
     Working().header.legCount = 40;
     EXPECT_EQ(cdu::RtePageCount(), 6);
-    cdu::DisplayRtePage();
+    Display(cdu::PAGE_RTE);
     EXPECT_EQ(cdu::LineTextOf(1), "P0");
     EXPECT_EQ(cdu::LineTextOf(7), "P29");
     cdu::Rte().pageIndex = 5;
-    cdu::DisplayRteViaPage();
+    Display(cdu::PAGE_RTE_VIA);
     EXPECT_EQ(cdu::PageCounterText(), "6/6");
     EXPECT_EQ(cdu::LineTextOf(7), "P24");
     EXPECT_EQ(cdu::LineTextOf(12), "P29");
     cdu::ResetCduState();
     cdu::Rte().pageIndex = 6;
-    cdu::DisplayRteViaPage();  // a seventh page has no points: only the labels
+    Display(cdu::PAGE_RTE_VIA);  // a seventh page has no points: only the labels
     for (int key = 1; key <= cdu::kLineKeys; ++key)
         EXPECT_EQ(cdu::LineTextOf(key), key == 1 ? "VIA" : key == 7 ? "TO" : "") << key;
     cdu::Rte().pageIndex = 0;
@@ -386,7 +386,7 @@ TEST_F(Plan, RtePagesKeepThePointCountToTheThirtySlots) {
 
     Working().header.legCount = -12;
     EXPECT_EQ(cdu::RtePageCount(), 1);
-    cdu::DisplayRtePage();
+    Display(cdu::PAGE_RTE);
     EXPECT_EQ(cdu::LineTextOf(1), "gggg");
     EXPECT_EQ(cdu::LineTextOf(7), "gggg");
 }
@@ -412,12 +412,12 @@ bool WaitsForThePlanLock(const std::function<void()>& change, const std::functio
 TEST_F(Plan, RtePagesReadThePlanUnderItsLock) {
     OriginAndDestination("ORIG", "DEST");
     auto newDest = [] { rt::CopyText(Working().legs[1].name, "KAAA"); };
-    EXPECT_TRUE(WaitsForThePlanLock(newDest, [] { cdu::DisplayRtePage(); }));
+    EXPECT_TRUE(WaitsForThePlanLock(newDest, [] { Display(cdu::PAGE_RTE); }));
     EXPECT_EQ(cdu::LineTextOf(7), "KAAA");
 
     cdu::Rte().pageIndex = 1;
     auto newOrigin = [] { rt::CopyText(Working().legs[0].name, "KBBB"); };
-    EXPECT_TRUE(WaitsForThePlanLock(newOrigin, [] { cdu::DisplayRteViaPage(); }));
+    EXPECT_TRUE(WaitsForThePlanLock(newOrigin, [] { Display(cdu::PAGE_RTE_VIA); }));
     EXPECT_EQ(cdu::LineTextOf(7), "KBBB");
 
     int pages = 0;
@@ -432,12 +432,12 @@ TEST_F(Plan, RtePagesReadThePlanUnderItsLock) {
         Working().header.legCount = 8;
     };
     cdu::Rte().pageIndex = 2;
-    EXPECT_TRUE(WaitsForThePlanLock(eightPoints, [] { cdu::RteViaLineSelect(8); }));
+    EXPECT_TRUE(WaitsForThePlanLock(eightPoints, [] { LineKey(cdu::PAGE_RTE_VIA, 8); }));
     EXPECT_EQ(Working().header.legCount, 9) << "inserted before the eighth point";
     EXPECT_EQ(PointName(7), "WPA");
     Working().header.complete = 0;
     auto complete = [] { Working().header.complete = 1; };
-    EXPECT_TRUE(WaitsForThePlanLock(complete, [] { cdu::RteLineSelect(5); }));
+    EXPECT_TRUE(WaitsForThePlanLock(complete, [] { LineKey(cdu::PAGE_RTE, 5); }));
     EXPECT_EQ(Message(), "SAVE FAILED");
 }
 

@@ -85,6 +85,83 @@ TEST_F(Keys, FunctionKeysOnBothLayouts) {
     }
 }
 
+// A page opened by its function key starts at its first page or sub-page; the keys
+// beyond the table show INOP.
+TEST_F(Keys, FunctionKeysShowTheirPagesFromTheStart) {
+    cdu::Cdu().CduType = cdu::kCdu777;
+    auto seen = [] {
+        cdu::Rte().pageIndex = 2;
+        cdu::Cdu().DepArrSubPage = 3;
+        cdu::Cdu().DepArrNamesLoaded = true;
+        cdu::Cdu().ProgressSubPage = 2;
+        cdu::Cdu().OptionsSubPage = 7;
+    };
+    seen();
+    cdu::PageKeyHandler(2);
+    EXPECT_EQ(cdu::Rte().pageIndex, 0);
+    for (int key : {3, 8}) {
+        seen();
+        cdu::PageKeyHandler(key);
+        EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_DEP_ARR) << key;
+        EXPECT_EQ(cdu::Cdu().DepArrSubPage, 1) << key;
+        EXPECT_FALSE(cdu::Cdu().DepArrNamesLoaded) << key;
+    }
+    seen();
+    cdu::PageKeyHandler(10);
+    EXPECT_EQ(cdu::Cdu().ProgressSubPage, 1);
+    seen();
+    cdu::PageKeyHandler(11);  // MENU, then ORBENA> opens the OPTIONS page itself
+    cdu::LineSelectHandler(10);
+    EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_OPTIONS);
+    EXPECT_EQ(cdu::Cdu().OptionsSubPage, 1);
+    // Other pages keep what they were left at.
+    seen();
+    cdu::PageKeyHandler(7);
+    EXPECT_EQ(cdu::Rte().pageIndex, 2);
+    EXPECT_EQ(cdu::Cdu().DepArrSubPage, 3);
+    EXPECT_EQ(cdu::Cdu().ProgressSubPage, 2);
+    for (int key : {-1, 16, 99}) {
+        cdu::Cdu().CurrentPage = cdu::PAGE_RTE;
+        cdu::ClearErrorPad();
+        cdu::PageKeyHandler(key);
+        EXPECT_EQ(Message(), "INOP") << key;
+        EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE) << key;
+    }
+}
+
+// Each page number has at most one record, and the record found is the one listed.
+TEST_F(Keys, PageTableHasOneRecordPerPage) {
+    for (const cdu::PageRecord* record : cdu::PageTable()) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(cdu::FindPage(record->page), record) << record->page;
+    }
+    EXPECT_NE(cdu::FindPage(cdu::PAGE_RTE), nullptr);
+    EXPECT_EQ(cdu::FindPage(cdu::PAGE_NONE), nullptr);
+}
+
+// A page number without a record shows nothing and takes no keys.
+TEST_F(Keys, PagesWithoutARecordDoNothing) {
+    OriginAndDestination("ORIG", "DEST");
+    const int pages[] = {cdu::PAGE_NONE, cdu::PAGE_RTE_LEGS, cdu::PAGE_TAKEOFF, 14, 16, 19, 23, -5};
+    for (int page : pages) {
+        ASSERT_EQ(cdu::FindPage(page), nullptr) << page;
+        cdu::ResetCduState();
+        cdu::Cdu().CurrentPage = page;
+        for (int key = 0; key <= cdu::kLineKeys + 1; ++key) {
+            cdu::SetScratchpad(key % 2 ? "DELETE" : "WPA");
+            cdu::LineSelectHandler(key);
+        }
+        cdu::PageKeyHandler(13);
+        cdu::PageKeyHandler(14);
+        cdu::DisplayPage();
+        EXPECT_EQ(cdu::Cdu().CurrentPage, page);
+        EXPECT_EQ(Message(), "") << page;
+        for (int key = 1; key <= cdu::kLineKeys; ++key) EXPECT_EQ(cdu::LineTextOf(key), "") << page;
+        EXPECT_EQ(cdu::PageCounterText(), "") << page;
+        EXPECT_EQ(Points(), (std::vector<std::string>{"ORIG", "DEST"})) << page;
+    }
+}
+
 TEST_F(Keys, ClicksBetweenKeys) {
     const cdu::KeyTables& k = cdu::Keys();
     // Between RTE (2) and CLB (3): inside the function region, on no key.

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "cdu/fixpage.h"
 #include "cdu/keys.h"
 #include "cdufixture.h"
 
@@ -142,7 +141,7 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
         cdu::SetScratchpad(pad);
         cdu::LineSelectHandler(key);
     };
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
     EXPECT_EQ(cdu::LineTextOf(2), "eeeeeee");
     EXPECT_EQ(cdu::LineTextOf(5), "<SAVE");
@@ -155,7 +154,7 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
     EXPECT_EQ(Message(), "INVALID ENTRY");
     enter("W122 18 33", 3);
     EXPECT_EQ(Pad(), "");
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(1), "HOME");
     EXPECT_EQ(cdu::LineTextOf(2), "N47f26.99");
     EXPECT_EQ(cdu::LineTextOf(3), "W122f18.55");
@@ -170,15 +169,15 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
     EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "HOME 10.500000 -122.309167\n");
 
     enter("OTHER", 1);
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(2), "eeeeeee");
     enter("HOME", 1);
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(2), "N10f30.00");
     enter("DELETE", 1);
     EXPECT_EQ(Message(), "WPT DELETED");
     EXPECT_EQ(testenv::ReadFile(cdu::kPrivateWayPointFile), "");
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
     enter("DELETE", 1);
     EXPECT_EQ(Message(), "UNABLE TO DELETE");
@@ -190,6 +189,31 @@ TEST_F(Fix, SaveDeleteAndTheWrittenFile) {
     enter("E1.0", 3);
     cdu::LineSelectHandler(5);
     EXPECT_EQ(Message(), "MISSING ID");
+}
+
+// The store tells the FIX page of a deletion made anywhere: the page then shows no
+// entries, and a store without a listener deletes all the same.
+TEST_F(Fix, ADeletionOutsideThePageEmptiesItsEntries) {
+    cdu::AddPrivateWayPoint("AWAY", 1, 1);
+    cdu::AddPrivateWayPoint("HOME", 47.5, -122.25);
+    cdu::SetScratchpad("HOME");
+    LineKey(cdu::PAGE_FIX, 1);
+    Display(cdu::PAGE_FIX);
+    ASSERT_EQ(cdu::LineTextOf(1), "HOME");
+    ASSERT_EQ(cdu::LineTextOf(2), "N47f30.00");
+    ASSERT_TRUE(cdu::DeletePrivateWayPoint(cdu::PrivateWayPointIndex("HOME")));
+    Display(cdu::PAGE_FIX);
+    EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
+    EXPECT_EQ(cdu::LineTextOf(2), "eeeeeee");
+    EXPECT_EQ(cdu::LineTextOf(3), "eeeeeee");
+
+    cdu::OnPrivateWayPointDeleted(nullptr);
+    cdu::SetScratchpad("HOME");
+    LineKey(cdu::PAGE_FIX, 1);
+    EXPECT_TRUE(cdu::DeletePrivateWayPoint(cdu::PrivateWayPointIndex("AWAY")));
+    EXPECT_EQ(cdu::PrivateWayPointCount(), 0);
+    Display(cdu::PAGE_FIX);
+    EXPECT_EQ(cdu::LineTextOf(1), "HOME") << "nobody listening: the page keeps its entry";
 }
 
 // A waypoint typed on the FIX page: its entries and the position they stand for.
@@ -246,7 +270,7 @@ TEST_F(Fix, WhatTheFixPageSavesIsReadBack) {
         cdu::ClearErrorPad();
     }
     cdu::ClearScratchpad();
-    cdu::DisplayFixPage();
+    Display(cdu::PAGE_FIX);
     EXPECT_EQ(cdu::LineTextOf(1), "eeeee");
     cdu::LineSelectHandler(5);
     EXPECT_EQ(Message(), "MISSING ID");

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "commgr/scenario.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/bytes.h"
@@ -273,6 +274,54 @@ TEST_F(ManagerTest, PlansAreRelayedUnchangedAndGivenToLateNodes) {
     for (const auto& g : late.Drain())
         if (g.h.msgType == rt::kMsgFlightPlan) plans.push_back(g.payload);
     EXPECT_EQ(plans, sent);
+}
+
+TEST_F(ManagerTest, AScenarioPlanReachesEveryNodeAsACdusWould) {
+    FakeNode chart(29), annun(22);
+    Join(chart);
+    Join(annun);
+    rt::VarTable types;
+    rt::DefineStdVariables(types);
+    std::vector<cm::ScenarioLine> lines;
+    std::string error;
+    ASSERT_TRUE(
+        cm::ParseScenario("point KDEN 39.8617 -104.6731\npoint POWDR 39.395225 -105.481572\n"
+                          "point KCOS 38.8058 -104.7008\n0 plan CKP12 KDEN POWDR KCOS\n",
+                          types, lines, error))
+        << error;
+    cm::ScenarioPlayer player(std::move(lines));
+    player.Play(0, m_);
+    for (FakeNode* node : {&chart, &annun}) {
+        const auto got = node->Drain();
+        ASSERT_EQ(got.size(), 3u);
+        rt::TransferPlan plan;
+        for (const Received& r : got) {
+            EXPECT_EQ(r.h.msgType, rt::kMsgFlightPlan);
+            EXPECT_EQ(r.h.from, 2);
+            EXPECT_EQ(r.h.count, 1);
+            ASSERT_EQ(r.payload.size(), rt::kPlanPayloadSize);
+            plan.header = rt::DecodePlanHeader(std::span<const uint8_t, rt::kPlanHeaderWireSize>(
+                r.payload.data(), rt::kPlanHeaderWireSize));
+            for (size_t i = 0; i < rt::kChunkLegCount; ++i) {
+                const rt::PlanLeg leg =
+                    rt::DecodePlanLeg(std::span<const uint8_t, rt::kPlanLegSize>(
+                        r.payload.data() + rt::kPlanHeaderWireSize + i * rt::kPlanLegSize,
+                        rt::kPlanLegSize));
+                plan.legs[static_cast<size_t>(leg.index)] = leg;
+            }
+        }
+        EXPECT_EQ(rt::CheckFlightPlan(plan), rt::PlanCheck::Ok);
+        EXPECT_EQ(plan.header.legCount, 3);
+        EXPECT_EQ(rt::TextOf(plan.header.flightNumber), "CKP12");
+        EXPECT_EQ(rt::TextOf(plan.legs[1].name), "POWDR");
+        EXPECT_DOUBLE_EQ(plan.legs[2].latitude, 38.8058);
+    }
+    // Kept like a cdu's plan: a node that joins later gets it too.
+    FakeNode late(18);
+    Feed(late.Registration());
+    int plans = 0;
+    for (const auto& g : late.Drain()) plans += g.h.msgType == rt::kMsgFlightPlan;
+    EXPECT_EQ(plans, 3);
 }
 
 // A late node with the runtime's node tables: what it is sent goes through the

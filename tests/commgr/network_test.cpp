@@ -15,6 +15,7 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "runtime/fixedtext.h"
+#include "runtime/geodesy.h"
 #include "runtime/identity.h"
 #include "runtime/transfer.h"
 #include "runtime/wire.h"
@@ -332,6 +333,67 @@ TEST_F(Network, ScenarioDrivesTheNodes) {
           "var [51]=3\n", "text from 2 class 2: hello nodes\n",
           "shutdown ordered by the manager\n"})
         EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+}
+
+// Every number printed after "<prefix>" in the probe's output, in order.
+std::vector<double> Values(const std::string& out, const std::string& prefix) {
+    std::vector<double> v;
+    for (size_t p = out.find(prefix); p != std::string::npos; p = out.find(prefix, p + 1))
+        v.push_back(std::strtod(out.c_str() + p + prefix.size(), nullptr));
+    return v;
+}
+
+TEST_F(Network, TheFlyingScenarioSeenAtTheProbe) {
+    const std::string out = work_ / "flight.txt";
+    auto mgr = Manager({"--scenario", FLIGHT_SCENARIO});
+    // Joining once the flight has begun, the probe gets its state with the table.
+    ASSERT_TRUE(testenv::WaitForText(MgrOut(), "Scenario line", 5000));
+    auto probe = Probe(14, 9219, {}, out);
+    // The plan as a cdu sends it, checked and printed with its legs.
+    EXPECT_TRUE(testenv::WaitForText(
+        out, "flight plan: plan serial 1, 4 legs, complete 1, active 1, flight \"CKP12\"", 5000));
+    for (const char* leg :
+         {"  leg 0 \"KDEN\" 39.8617 -104.6731", "  leg 1 \"POWDR\" 39.3952 -105.4816",
+          "  leg 2 \"LARKS\" 39.2574 -105.3052", "  leg 3 \"KCOS\" 38.8058 -104.7008"})
+        EXPECT_TRUE(testenv::WaitForText(out, leg, 1000)) << leg;
+    // Two deliveries of the traffic, 4 s apart, and a few seconds of flight.
+    ASSERT_TRUE(testenv::WaitForText(out, "var [13]=52205\n", 10000));
+    for (int i = 0; i < 50 && Count(testenv::ReadFile(out), "\"UAL1532\"") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    mgr->Signal(SIGTERM);
+    EXPECT_EQ(mgr->Wait(5000), 0);
+    EXPECT_EQ(probe->Wait(5000), 0);
+    const std::string text = testenv::ReadFile(out);
+    for (const char* line : {"var [270]=1\n", "var [271]=1\n", "var [8]=250\n", "var [2]=250\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+
+    // South-west out of Denver towards POWDR, about 250 knots (0.07 NM a second), climbing.
+    const auto lat = Values(text, "var [11]="), lon = Values(text, "var [12]=");
+    const auto alt = Values(text, "var [54]="), heading = Values(text, "var [5]=");
+    ASSERT_GE(lat.size(), 4u) << text;
+    EXPECT_NEAR(lat.front(), 39.8617, 0.01);
+    for (size_t i = 1; i < lat.size(); ++i) EXPECT_LT(lat[i], lat[i - 1]) << i;
+    ASSERT_GE(lon.size(), 4u);
+    EXPECT_LT(lon.back(), lon.front());
+    ASSERT_GE(alt.size(), 4u);
+    EXPECT_GT(alt.back(), alt.front());
+    ASSERT_FALSE(heading.empty());
+    EXPECT_NEAR(heading.back(), rt::BearingDeg(39.8617, -104.6731, 39.395225, -105.481572), 0.5);
+    const auto seconds = Values(text, "var [13]=");
+    ASSERT_GE(seconds.size(), 2u);
+    const double nm = rt::DistanceNm(lat.front(), lon.front(), lat.back(), lon.back());
+    EXPECT_NEAR(nm / (seconds.back() - seconds.front()) * 3600, 250, 40)
+        << nm << " NM in " << seconds.back() - seconds.front() << " s";
+
+    // The traffic: the airborne aircraft move, the ground aircraft stand or taxi.
+    EXPECT_NE(text.find("traffic 262 (air): 3 aircraft\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("traffic 263 (ground): 2 aircraft\n"), std::string::npos) << text;
+    const std::string ual = "0: id -101 phase 140 \"UAL1532\" \"B738\" \"KORD\" \"G12\" ";
+    const auto ualLat = Values(text, ual);
+    ASSERT_GE(ualLat.size(), 2u) << text;
+    EXPECT_DOUBLE_EQ(ualLat.front(), 39.95);
+    EXPECT_LT(ualLat.back(), ualLat.front());  // heading 250: a little south
+    EXPECT_NE(text.find("1: id -202 phase 134 \"DAL884\""), std::string::npos);
 }
 
 TEST_F(Network, StrayAndOversizedDatagramsDoNotStopANode) {

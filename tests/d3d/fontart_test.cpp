@@ -37,7 +37,8 @@ class FontArt : public D3dTest {
             d3d::ClearFrame(win_.context);
             d3d::BeginSprites(win_.context);
             d3d::DrawFontText(d3d::kFontWhite, static_cast<float>(pen),
-                              static_cast<float>(height / 2), win_, kGlyphChars.substr(g, 1), size);
+                              static_cast<float>(height / 2), win_, kGlyphChars.substr(g, 1), size,
+                              d3d::TextAlign::Right);
             d3d::EndSprites(win_.context);
             plat::Image frame;
             EXPECT_TRUE(plat::ReadFrame(win_.handle, frame));

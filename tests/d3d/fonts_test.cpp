@@ -31,9 +31,8 @@ class Fonts : public D3dTest {
     std::vector<Glyph> Draw(int colour, float x, std::string_view text, double size,
                             bool left = false, std::vector<std::string>* texts = nullptr) {
         StartTrace();
-        d3d::TextLeftAligned = left;
-        d3d::DrawFontText(colour, x, 100.0f, win_, text, size);
-        d3d::TextLeftAligned = false;
+        d3d::DrawFontText(colour, x, 100.0f, win_, text, size,
+                          left ? d3d::TextAlign::Left : d3d::TextAlign::Right);
         std::vector<Glyph> glyphs;
         for (const auto& line : TraceLines()) {
             Glyph g;

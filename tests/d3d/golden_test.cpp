@@ -32,15 +32,12 @@ void DrawFrame(d3d::DisplayWindow& win, int bezel, int extras) {
     for (int colour = 1; colour <= 6; ++colour) {
         const float y = 225.0f - 24.0f * (colour - 1);
         for (int s = 0; s < 3; ++s) {
-            d3d::TextLeftAligned = s != 0;
             d3d::DrawFontText(s == 0 ? -colour : colour, s == 0 ? 60.0f : 70.0f + 75.0f * (s - 1),
-                              y, win, s == 2 ? "W1.e" : "AZ09", sizes[s]);
-            d3d::TextLeftAligned = false;
+                              y, win, s == 2 ? "W1.e" : "AZ09", sizes[s],
+                              s == 0 ? d3d::TextAlign::Right : d3d::TextAlign::Left);
         }
     }
-    d3d::TextLeftAligned = true;
-    d3d::DrawFontText(1, 10.0f, 70.0f, win, "N47f12.5 <>+,/=-g", 0.04);
-    d3d::TextLeftAligned = false;
+    d3d::DrawFontText(1, 10.0f, 70.0f, win, "N47f12.5 <>+,/=-g", 0.04, d3d::TextAlign::Left);
     d3d::EndSprites(ctx);
     d3d::EndSpriteFrame(ctx);
 }

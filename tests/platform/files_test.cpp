@@ -166,4 +166,64 @@ TEST(SafeReplace, ARefusedRenameOrTemporaryKeepsTheOldFile) {
     EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
 }
 
+TEST(Files, ALastComponentIsFoundWithoutRegardToCase) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "MyPlan.fpf", "mixed");
+    testenv::WriteFile(dir / "exact.txt", "lower");
+    testenv::WriteFile(dir / "EXACT.TXT", "upper");
+    ASSERT_TRUE(plat::MakeDirectories(dir / "Sub"));
+    struct Case {
+        std::string asked, found;
+    } cases[] = {
+        {dir / "MYPLAN.FPF", dir / "MyPlan.fpf"},  // a page's upper-case name
+        {dir / "myplan.fpf", dir / "MyPlan.fpf"},
+        {dir / "MyPlan.fpf", dir / "MyPlan.fpf"},
+        {dir / "exact.txt", dir / "exact.txt"},  // the exact name wins over another case
+        {dir / "EXACT.TXT", dir / "EXACT.TXT"},
+        {dir / "Exact.Txt", dir / "EXACT.TXT"},  // of several, the first in byte order
+        {dir / "SUB", dir / "Sub"},
+        {dir / "missing.fpf", dir / "missing.fpf"},  // nothing found: unchanged
+        {dir / "MyPlan.fp", dir / "MyPlan.fp"},      // the same letters, not a prefix
+        {dir / "sub/x", dir / "sub/x"},              // only the last component
+        {dir / "SUB/", dir / "SUB/"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::ResolvePath(c.asked), c.found) << c.asked;
+}
+
+TEST(Files, RelativeNamesResolveInTheWorkingDirectory) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "NavUpdates.txt", "x");
+    std::string before;
+    ASSERT_TRUE(plat::CurrentDirectory(before));
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir.path()));
+    EXPECT_EQ(plat::ResolvePath("NAVUPDATES.TXT"), "NavUpdates.txt");
+    EXPECT_EQ(plat::ResolvePath("./navupdates.txt"), "./NavUpdates.txt");
+    ASSERT_TRUE(plat::SetCurrentDirectory(before));
+}
+
+TEST(Files, FileFunctionsTakeADifferentlyCasedName) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "KDEN-KCOS.pln", "plan");
+    std::string text;
+    EXPECT_TRUE(plat::FileExists(dir / "KDEN-KCOS.PLN"));
+    EXPECT_TRUE(plat::ReadWholeFile(dir / "kden-kcos.pln", text));
+    EXPECT_EQ(text, "plan");
+    EXPECT_FALSE(plat::FileExists(dir / "KDEN-KCOS.PLX"));
+    EXPECT_FALSE(plat::ReadWholeFile(dir / "KDEN-KCOS.PLX", text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(plat::MakeDirectories(dir / "Flight Plans"));
+    EXPECT_TRUE(plat::DirectoryExists(dir / "FLIGHT PLANS"));
+    EXPECT_FALSE(plat::FileExists(dir / "FLIGHT PLANS"));
+
+    // A rename onto a name that exists in another case replaces that file.
+    testenv::WriteFile(dir / "new.tmp", "new");
+    EXPECT_TRUE(plat::RenameFile(dir / "NEW.TMP", dir / "kden-kcos.pln"));
+    EXPECT_EQ(plat::ListDirectory(dir.path(), "*.pln"), std::vector<std::string>{"KDEN-KCOS.pln"});
+    EXPECT_EQ(testenv::ReadFile(dir / "KDEN-KCOS.pln"), "new");
+    EXPECT_TRUE(plat::DeleteFile(dir / "Kden-Kcos.Pln"));
+    EXPECT_FALSE(plat::FileExists(dir / "KDEN-KCOS.pln"));
+    EXPECT_FALSE(plat::DeleteFile(dir / "Kden-Kcos.Pln"));
+}
+
 }  // namespace

@@ -64,6 +64,16 @@ TEST_F(NavUpdate, AddInAnyCaseAndRefuseTheSameStationTwice) {
     EXPECT_EQ(rt::NextNavAid(1, "ABC"), 1);
 }
 
+TEST_F(NavUpdate, FilesCopiedWithAnotherCaseAreRead) {
+    testenv::WriteFile(dir_ / "hlxdata.dat",
+                       rt::EncodeNavDatabase({{NavAid("ABC", 40.0, -100.0, 1)}}, {}, {}));
+    rt::LoadNavDatabase();
+    EXPECT_EQ(rt::NavAidCount(), 1);
+    testenv::WriteFile(dir_ / "NAVUPDATES.TXT", "ADD, XYZ, 45.0, -100.0, VOR, 11390\n");
+    rt::ApplyNavUpdates();
+    EXPECT_EQ(rt::CountNavAids("XYZ"), 1);
+}
+
 TEST_F(NavUpdate, DeleteTakesTheFirstOfTwoNearStations) {
     Load({NavAid("DUP", 40.0, -100.0, 2), NavAid("DUP", 40.05, -100.0, 2),
           NavAid("DUP", 40.0, -100.0, 1)});

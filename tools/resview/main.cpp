@@ -55,9 +55,8 @@ std::string Printable(std::string_view name) {
 }
 
 void Text(int colour, float x, float y, std::string_view text, double size, bool left = true) {
-    d3d::TextLeftAligned = left;
-    d3d::DrawFontText(colour, x, y, g_view.win, text, size);
-    d3d::TextLeftAligned = false;
+    d3d::DrawFontText(colour, x, y, g_view.win, text, size,
+                      left ? d3d::TextAlign::Left : d3d::TextAlign::Right);
 }
 
 void DrawFontsPage() {

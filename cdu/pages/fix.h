@@ -3,11 +3,8 @@
 
 namespace cdu {
 
-constexpr double kNotEntered = 200.0;
-
-void DisplayFixPage();
-void FixLineSelect(int key);
-// Empties the entered name and position.
+// Empties the entered name and position; also what the page does when a private
+// waypoint is deleted.
 void ForgetFixEntries();
 
 }  // namespace cdu

@@ -1,16 +1,19 @@
-#include "cdu/fixpage.h"
+#include "cdu/pages/fix.h"
 
 #include <array>
 #include <string>
 
 #include "cdu/cdustate.h"
 #include "cdu/pageframe.h"
+#include "cdu/pagetable.h"
 #include "cdu/privatewpt.h"
 #include "runtime/fixedtext.h"
 
 namespace cdu {
 
 namespace {
+constexpr double kNotEntered = 200.0;  // a latitude or longitude not yet entered
+
 struct FixEntries {
     std::array<char, 10> id{};
     double latitude = kNotEntered, longitude = kNotEntered;
@@ -54,11 +57,6 @@ void SaveEntered() {
         AddResult::Full)
         return WriteErrorPad("WPT LIST FULL");
     WriteErrorPad(SavePrivateWayPoints() ? "WPT SAVED" : "WPT NOT SAVED");
-}
-}  // namespace
-
-void ForgetFixEntries() {
-    g_fix = FixEntries{};
 }
 
 void DisplayFixPage() {
@@ -104,5 +102,20 @@ void FixLineSelect(int key) {
             break;
     }
 }
+
+// The entries of a deleted waypoint are not shown any longer.
+void StartFixPage() {
+    OnPrivateWayPointDeleted(&ForgetFixEntries);
+}
+}  // namespace
+
+void ForgetFixEntries() {
+    g_fix = FixEntries{};
+}
+
+extern const PageRecord kFixPage{.page = PAGE_FIX,
+                                 .display = &DisplayFixPage,
+                                 .lineSelect = &FixLineSelect,
+                                 .start = &StartFixPage};
 
 }  // namespace cdu

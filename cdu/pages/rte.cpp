@@ -1,4 +1,7 @@
-#include "cdu/rtepages.h"
+// The RTE pages: page 1 with origin, destination, company route, flight number, plan
+// label, save and activation; pages 2 and following with the route points six to a page,
+// taking insertions and deletions.
+#include "cdu/pages/rte.h"
 
 #include <algorithm>
 #include <string>
@@ -6,6 +9,7 @@
 #include "cdu/cdustate.h"
 #include "cdu/flightplan.h"
 #include "cdu/pageframe.h"
+#include "cdu/pagetable.h"
 #include "cdu/privatewpt.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
@@ -59,26 +63,7 @@ void SetPlanLabel(std::string_view text) {
 
 void ShowRtePageOf(int index) {
     g_rte.pageIndex = index;
-    Cdu().CurrentPage = index == 0 ? PAGE_RTE : PAGE_RTE_VIA;
-}
-
-const char* KindText(int kind) {
-    switch (kind) {
-        case kKindAirport:
-            return "AIRPT";
-        case kKindNavAid:
-            return "NAVAID";
-        case kKindWayPoint:
-            return "WAYPT";
-        case kKindPrivate:
-            return "PRIVATE";
-        default:
-            return "UNK";
-    }
-}
-
-int SelectPages() {
-    return (Plan().candidateCount - 1) / 5 + 1;
+    ShowPage(index == 0 ? PAGE_RTE : PAGE_RTE_VIA);
 }
 
 // The plan's point count kept to its 30 slots, whatever the header holds. The caller
@@ -94,16 +79,6 @@ int PageCountOf(int points) {
 bool PlanComplete() {
     rt::RecordLock lock(DiskFPMutex(), "RteLineSelect()");
     return lock.Held() && Plan().WorkingPlan.header.complete != 0;
-}
-}  // namespace
-
-RteState& Rte() {
-    return g_rte;
-}
-
-int RtePageCount() {
-    rt::RecordLock lock(DiskFPMutex(), "RtePageCount()");
-    return PageCountOf(lock.Held() ? PointCount() : 0);
 }
 
 void DisplayRtePage() {
@@ -162,7 +137,7 @@ void RteLineSelect(int key) {
             Plan().PlanModified = true;
             break;
         case 12:
-            Cdu().CurrentPage = PAGE_PERF_INIT;
+            ShowPage(PAGE_PERF_INIT);
             break;
         default:
             break;
@@ -227,10 +202,9 @@ void RteViaLineSelect(int key) {
         ClearScratchpad();
         return;
     }
+    ShowPage(PAGE_SELECT_WAYPOINT);
     g_rte.savedInsertIndex = k;
-    g_rte.selectPage = 1;
     g_rte.selectOpenedFrom = kOpenedFromRte;
-    Cdu().CurrentPage = PAGE_SELECT_WAYPOINT;
 }
 
 void RtePrevNext(int step) {
@@ -241,60 +215,29 @@ void RtePrevNext(int step) {
     ShowRtePageOf(index);
 }
 
-void DisplaySelectWaypointPage() {
-    const PlanState& plan = Plan();
-    const int pages = SelectPages();
-    const int page = std::clamp(g_rte.selectPage, 1, pages);
-    DrawTitleAt("SELECT WAYPOINT", 0.365);
-    DrawPageCounter(page, pages);
-    for (int row = 1; row <= 5; ++row) {
-        const int c = (page - 1) * 5 + row - 1;
-        if (c >= plan.candidateCount) break;
-        const PointCandidate& cand = plan.candidates[c];
-        DrawLine(Side::Left,
-                 rt::Format("%s  %s", rt::TextOf(cand.ident).data(), KindText(cand.kind)),
-                 RowSize::Large, row);
-        const double y = RowY(row, RowSize::Large);
-        DrawPageText(Cdu().TextColour, 0.58, y, CoordinateText(cand.latitude, true), kTextSize,
-                     false);
-        DrawPageText(Cdu().TextColour, 0.78, y, CoordinateText(cand.longitude, false), kTextSize,
-                     false);
-    }
-    DrawLine(Side::Left, "<CANCEL", RowSize::Large, 6);
+// Shown from a function key or a prompt: page 1.
+void EnterRte() {
+    g_rte.pageIndex = 0;
+}
+}  // namespace
+
+RteState& Rte() {
+    return g_rte;
 }
 
-void SelectWaypointPrevNext(int step) {
-    const int pages = SelectPages();
-    int page = g_rte.selectPage + step;
-    if (page > pages) page = 1;
-    if (page < 1) page = pages;
-    g_rte.selectPage = page;
+int RtePageCount() {
+    rt::RecordLock lock(DiskFPMutex(), "RtePageCount()");
+    return PageCountOf(lock.Held() ? PointCount() : 0);
 }
 
-void RTEDuplicateSelected(int key) {
-    if (g_rte.savedInsertIndex < 0) {
-        rt::SimLog("RTEDuplicateSelected() - Invalid SavedSelector\n");
-        Cdu().CurrentPage = PAGE_RTE_VIA;
-        return;
-    }
-    const PlanState& plan = Plan();
-    const int c = (g_rte.selectPage - 1) * 5 + key - 1;
-    if (key >= 1 && key <= 5 && c < plan.candidateCount) {
-        const PointCandidate& cand = plan.candidates[c];
-        const std::string ident(rt::TextOf(cand.ident));
-        NewPoint point{ident, cand.latitude, cand.longitude};
-        bool known = true;
-        if (cand.kind == kKindPrivate) {
-            const auto priv = FindPrivateWayPoint(ident);
-            known = priv.has_value();
-            if (known) point.latitude = priv->latitude, point.longitude = priv->longitude;
-        }
-        if (known && AddWayPoint(point, g_rte.savedInsertIndex)) {
-            ClearScratchpad();
-            g_rte.savedInsertIndex = -1;
-        }
-    }
-    Cdu().CurrentPage = PAGE_RTE_VIA;
-}
+extern const PageRecord kRtePage{.page = PAGE_RTE,
+                                 .display = &DisplayRtePage,
+                                 .lineSelect = &RteLineSelect,
+                                 .prevNext = &RtePrevNext,
+                                 .enter = &EnterRte};
+extern const PageRecord kRteViaPage{.page = PAGE_RTE_VIA,
+                                    .display = &DisplayRteViaPage,
+                                    .lineSelect = &RteViaLineSelect,
+                                    .prevNext = &RtePrevNext};
 
 }  // namespace cdu

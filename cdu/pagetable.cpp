@@ -1,0 +1,54 @@
+#include "cdu/pagetable.h"
+
+#include <array>
+
+#include "cdu/cdustate.h"
+
+namespace cdu {
+
+// The records, each defined in its page's file under cdu/pages/.
+extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPage;
+extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
+extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
+
+namespace {
+// By page number. Not here yet: NAV DATA, RTE LEGS, FLIGHT PLANS, leg RADIOS, ALTN
+// AIRPORTS, TAKEOFF and SID/STAR maintenance.
+constexpr std::array kPages = {
+    &kInitRefIndexPage,    // 1 INIT/REF INDEX
+    &kPosInitPage,         // 2 POS INIT
+    &kPerfInitPage,        // 3 PERF INIT
+    &kIdentPage,           // 4 IDENT
+    &kRtePage,             // 7 RTE page 1
+    &kProgressGroup,       // 9 PROGRESS
+    &kMenuPage,            // 10 MENU
+    &kOptionsGroup,        // 11 OPTIONS group
+    &kSelectWaypointPage,  // 12 SELECT WAYPOINT
+    &kRteViaPage,          // 15 RTE pages 2 and following
+    &kFixPage,             // 18 FIX
+    &kDepArrGroup,         // 21 DEP/ARR group
+};
+}  // namespace
+
+std::span<const PageRecord* const> PageTable() {
+    return kPages;
+}
+
+const PageRecord* FindPage(int page) {
+    for (const PageRecord* record : kPages)
+        if (record->page == page) return record;
+    return nullptr;
+}
+
+void ShowPage(int page) {
+    Cdu().CurrentPage = page;
+    const PageRecord* record = FindPage(page);
+    if (record != nullptr && record->enter != nullptr) record->enter();
+}
+
+void StartPages() {
+    for (const PageRecord* record : kPages)
+        if (record->start != nullptr) record->start();
+}
+
+}  // namespace cdu
