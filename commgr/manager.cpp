@@ -196,7 +196,6 @@ bool Manager::Claim(const rt::DatagramHeader& h, std::span<const uint8_t> payloa
 }
 
 void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> payload) {
-    const uint32_t now = plat::TickCount();
     size_t offset = 0;
     int32_t applied = 0;
     for (int32_t i = 0; i < h.count; ++i) {
@@ -208,7 +207,7 @@ void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> 
                                NodeText(h.from).c_str(), i, h.count));
             break;
         }
-        rt::ApplyUpdateItem(item, table_, traffic_, now);
+        rt::ApplyUpdateItem(item, table_, traffic_, 0);  // the manager changes no entry itself
         ++applied;
     }
     // Only the whole items travel on.

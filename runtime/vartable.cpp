@@ -243,31 +243,36 @@ ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const 
     return read;
 }
 
+bool WriteUpdateItem(ByteWriter& out, const VarEntry& entry, std::span<const uint8_t> block) {
+    const size_t width = UpdateValueWidth(entry.index, entry.type);
+    if (width == 0 || out.Remaining() < 4 + width) return false;
+    out.Field(entry.index);
+    switch (entry.type) {
+        case kVarInteger:
+            return out.Field(entry.intValue);
+        case kVarReal:
+            return out.Field(entry.realValue);
+        case kVarText: {
+            std::array<char, 10> text = entry.textValue;
+            text[9] = 0;
+            return out.Field(text);
+        }
+        default: {  // a traffic block; what the block lacks is zeros
+            block = block.first(std::min(block.size(), width));
+            static constexpr std::array<uint8_t, kTrafficBlockSize> kZeros{};
+            return out.Put(block) && out.Put(std::span(kZeros).first(width - block.size()));
+        }
+    }
+}
+
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
                       std::span<const uint8_t> block) {
     const size_t width = UpdateValueWidth(entry.index, entry.type);
     if (width == 0) return;
     const size_t at = payload.size();
-    payload.resize(at + 4 + width, 0);
+    payload.resize(at + 4 + width);
     ByteWriter out(std::span<uint8_t>(payload).subspan(at));
-    out.Field(entry.index);
-    switch (entry.type) {
-        case kVarInteger:
-            out.Field(entry.intValue);
-            break;
-        case kVarReal:
-            out.Field(entry.realValue);
-            break;
-        case kVarText: {
-            std::array<char, 10> text = entry.textValue;
-            text[9] = 0;
-            out.Field(text);
-            break;
-        }
-        case kVarBlock:
-            out.Put(block.first(std::min(block.size(), width)));
-            break;
-    }
+    WriteUpdateItem(out, entry, block);
 }
 
 void ApplyUpdateItem(const UpdateItem& item, VarTable& table, TrafficBlocks& traffic,
@@ -489,8 +494,9 @@ void SetCRi(int index, int value, bool echo) {
     sent.index = index;
     sent.type = kVarInteger;
     sent.intValue = value;
-    std::vector<uint8_t> item;
-    AppendUpdateItem(item, sent);
+    std::array<uint8_t, 8> item;
+    ByteWriter out(item);
+    WriteUpdateItem(out, sent);
     // The node's send fills in the sender and the manager as the receiver.
     DatagramHeader h;
     h.msgClass = kClassData;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/bytes.h"
 #include "runtime/traffic.h"
 
 namespace rt {
@@ -85,13 +86,16 @@ enum class ItemRead { Ok, End, BadIndex, BadType, Truncated };
 // runs past the payload's end.
 ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const VarTable& table,
                         UpdateItem& item);
-// Appends one item with the value of the entry (or the block for 262 / 263).
+// Writes one item with the value of the entry (or the block for 262 / 263); false,
+// and nothing written, when the entry's type has no item or the item does not fit.
+bool WriteUpdateItem(ByteWriter& out, const VarEntry& entry, std::span<const uint8_t> block = {});
+// The same at the end of a payload.
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
                       std::span<const uint8_t> block = {});
 // Applies a read item to a table and its traffic blocks: the node's live table and
 // the manager's own copy alike. The value goes into the variable's entry (a text cut
 // to nine characters), a block into its traffic block. An entry that this node changed
-// itself within the last 250 ms before `now` keeps its value.
+// itself within the last 250 ms before `now` (a tick count) keeps its value.
 void ApplyUpdateItem(const UpdateItem& item, VarTable& table, TrafficBlocks& traffic, uint32_t now);
 
 // What the table asks of the network node: whether it is connected, the sending of a
