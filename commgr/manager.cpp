@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "platform/process.h"
-#include "runtime/bytes.h"
 #include "runtime/describe.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
 #include "runtime/linelimit.h"
 #include "runtime/netnode.h"
+#include "runtime/transfer.h"
 
 namespace cm {
 
@@ -18,14 +18,6 @@ namespace {
 std::string NodeText(int id) {
     return rt::Format("%s (%d)", rt::NodeName(id), id);
 }
-
-// Lines that any sender can repeat at will, one kind each.
-rt::LineLimit g_limitOversize("Oversized datagram dropped"), g_limitShort("Short datagram dropped"),
-    g_limitVersion("Datagram of another version dropped"),
-    g_limitInvalid("Invalid registration dropped"),
-    g_limitClaimed("Warning: a node id claimed from two addresses"),
-    g_limitItems("Update with unreadable items"), g_limitPlanSize("Plan of a wrong size dropped"),
-    g_limitText("Text from a node", 4 * rt::kLineBurst);
 
 // The node's address that a registration or a keep-alive names ("%s %d %d %d": its
 // IP, or the sender's when the first word is none, and its monitor port).
@@ -84,7 +76,7 @@ void Manager::Poll(int timeoutMs) {
     const int got = sockets[which]->ReceiveFrom(buffer, &from, 0);
     if (got < 0) return;
     if (got >= static_cast<int>(buffer.size())) {
-        if (rt::AdmitLine(g_limitOversize))
+        if (rt::AdmitLine(limits_.oversized))
             Log(rt::Format("Datagram of %d bytes from %s dropped\n", got,
                            plat::Ipv4Text(from.ip).c_str()));
         return;
@@ -107,7 +99,7 @@ NodeRecord* Manager::FindNode(int id) {
 void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& from) {
     rt::DatagramHeader h;
     if (!rt::DecodeHeader(datagram, h) || datagram.size() >= rt::kReceiveBufferSize) {
-        if (rt::AdmitLine(g_limitShort))
+        if (rt::AdmitLine(limits_.tooShort))
             Log(rt::Format("Short datagram of %d bytes from %s dropped\n",
                            static_cast<int>(datagram.size()), plat::Ipv4Text(from.ip).c_str()));
         return;
@@ -115,7 +107,7 @@ void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetA
     const auto payload = datagram.subspan(rt::kHeaderSize);
     Trace("<-", h, payload);
     if (h.version != rt::kProtocolVersion) {
-        if (rt::AdmitLine(g_limitVersion))
+        if (rt::AdmitLine(limits_.version))
             Log(rt::Format("Datagram of version %d from %s dropped\n", h.version,
                            NodeText(h.from).c_str()));
         return;
@@ -134,7 +126,7 @@ void Manager::HandleDatagram(std::span<const uint8_t> datagram, const plat::NetA
         if (h.msgType == rt::kMsgText) {
             int cls = 0;
             std::string text;
-            if (rt::ParseTextPayload(payload, cls, text) && rt::AdmitLine(g_limitText))
+            if (rt::ParseTextPayload(payload, cls, text) && rt::AdmitLine(limits_.text))
                 Log(rt::Format("Text from %s class %d: %s\n", NodeText(h.from).c_str(), cls,
                                text.c_str()));
         }
@@ -163,14 +155,14 @@ bool Manager::Claim(const rt::DatagramHeader& h, std::span<const uint8_t> payloa
     int major = 0, version = 0;
     if (!ReadClaim(payload, from, at, major, version)) {
         if (keepAlive && node != nullptr) return true;  // a known node needs no address
-        if (rt::AdmitLine(g_limitInvalid))
+        if (rt::AdmitLine(limits_.invalid))
             Log(rt::Format("Invalid %s from %s dropped\n",
                            keepAlive ? "keep-alive" : "registration", NodeText(h.from).c_str()));
         return false;
     }
     if (node != nullptr && node->address != at) {
         // Two programs with one node id: the one that came first keeps it.
-        if (rt::AdmitLine(g_limitClaimed))
+        if (rt::AdmitLine(limits_.claimed))
             Log(
                 rt::Format("Warning: %s claimed from %s port %d, but %s port %d holds it; "
                            "the first is kept\n",
@@ -210,30 +202,12 @@ void Manager::ApplyUpdate(const rt::DatagramHeader& h, std::span<const uint8_t> 
         rt::UpdateItem item;
         const rt::ItemRead r = rt::NextUpdateItem(payload, offset, table_, item);
         if (r != rt::ItemRead::Ok) {
-            if (rt::AdmitLine(g_limitItems))
+            if (rt::AdmitLine(limits_.items))
                 Log(rt::Format("Update from %s: item %d of %d unreadable; the rest dropped\n",
                                NodeText(h.from).c_str(), i, h.count));
             break;
         }
-        rt::VarEntry& e = table_[item.index];
-        const uint8_t* v = item.value.data();
-        switch (item.type) {
-            case rt::kVarInteger:
-                e.intValue = rt::LoadLE<int32_t>(v);
-                break;
-            case rt::kVarReal:
-                e.realValue = rt::LoadLE<double>(v);
-                break;
-            case rt::kVarText: {
-                std::array<char, 10> raw;
-                rt::LoadField(raw, v);
-                rt::CopyText(e.textValue, rt::TextOf(raw));
-                break;
-            }
-            case rt::kVarBlock:
-                std::memcpy(Block(item.index).data(), v, rt::kTrafficBlockSize);
-                break;
-        }
+        rt::ApplyUpdateItem(item, table_, traffic_, 0);  // the manager changes no entry itself
         ++applied;
     }
     // Only the whole items travel on.
@@ -247,7 +221,7 @@ void Manager::KeepPlan(const rt::DatagramHeader& h, std::span<const uint8_t> pay
                         : procedure                  ? rt::kProcedurePayloadSize
                                                      : rt::kPlanPayloadSize;
     if (payload.size() != want) {
-        if (rt::AdmitLine(g_limitPlanSize))
+        if (rt::AdmitLine(limits_.planSize))
             Log(rt::Format("%s from %s of %d bytes dropped (%d expected)\n",
                            rt::MessageName(h.msgClass, h.msgType).c_str(), NodeText(h.from).c_str(),
                            static_cast<int>(payload.size()), static_cast<int>(want)));
@@ -265,13 +239,18 @@ void Manager::KeepPlan(const rt::DatagramHeader& h, std::span<const uint8_t> pay
             profile_ = copy;
             break;
         default: {
-            const int first = rt::LoadLE<int16_t>(payload.data() + rt::kPlanHeaderWireSize + 48);
+            rt::PlanChunk chunk;
+            rt::ReadRecord(payload, chunk, rt::kPlanChunkLayout);
+            const int first = chunk.legs[0].index;
             if (first >= 0 && first <= 20) {
                 auto& chunks = h.msgType == rt::kMsgFlightPlan ? planChunks_ : legChunks_;
-                const int32_t serial = rt::LoadLE<int32_t>(payload.data() + 4);
-                for (auto& c : chunks)  // chunks of an older plan go
-                    if (c && rt::LoadLE<int32_t>(c->data() + 4) != serial) c.reset();
-                chunks[static_cast<size_t>(first) / 10] = copy;
+                for (auto& c : chunks) {  // chunks of an older plan go
+                    rt::PlanHeader held;
+                    if (c && rt::ReadRecord(*c, held, rt::kPlanHeaderLayout) &&
+                        held.serial != chunk.header.serial)
+                        c.reset();
+                }
+                chunks[static_cast<size_t>(first) / rt::kChunkLegCount] = copy;
             }
         }
     }
@@ -354,7 +333,7 @@ void Manager::Tick() {
 }
 
 std::span<uint8_t, rt::kTrafficBlockSize> Manager::Block(int index) {
-    return traffic_[index == rt::kTrafficAirborne ? 0 : 1];
+    return traffic_[rt::TrafficSlot(index)];
 }
 
 void Manager::SendEntry(const rt::VarEntry& e) {

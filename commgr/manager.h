@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "runtime/linelimit.h"
 #include "runtime/traffic.h"
 #include "runtime/vartable.h"
 #include "runtime/wire.h"
@@ -98,10 +99,18 @@ class Manager {
     plat::UdpSocket broadcastSocket_;  // registrations, when bound to one address
     std::vector<NodeRecord> nodes_;
     rt::VarTable table_;
-    std::array<std::array<uint8_t, rt::kTrafficBlockSize>, 2> traffic_{};
+    rt::TrafficBlocks traffic_{};
     // The last plans held, as they arrived: three chunks each, procedures, profile.
     std::array<std::optional<std::vector<uint8_t>>, 3> planChunks_, legChunks_;
     std::optional<std::vector<uint8_t>> sid_, star_, profile_;
+    // Lines that any sender can repeat at will, one kind each.
+    struct Limits {
+        rt::LineLimit oversized{"Oversized datagram dropped"}, tooShort{"Short datagram dropped"},
+            version{"Datagram of another version dropped"}, invalid{"Invalid registration dropped"},
+            claimed{"Warning: a node id claimed from two addresses"},
+            items{"Update with unreadable items"}, planSize{"Plan of a wrong size dropped"},
+            text{"Text from a node", 4 * rt::kLineBurst};
+    } limits_;
 };
 
 }  // namespace cm

@@ -109,14 +109,16 @@ std::string DescribeDatagram(const DatagramHeader& h, std::span<const uint8_t> p
     if (h.msgClass == kClassControl &&
         (h.msgType == kMsgRegister || h.msgType == kMsgAddress || h.msgType == kMsgKeepAlive))
         return out + ": \"" + Printable(payload) + "\"";
-    if (h.msgClass == kClassData && payload.size() >= kPlanHeaderWireSize &&
-        (h.msgType == kMsgFlightPlan || h.msgType == kMsgLegs || h.msgType == kMsgSid ||
-         h.msgType == kMsgStar)) {
-        out += ": " + DescribePlanHeader(DecodePlanHeader(payload.first<kPlanHeaderWireSize>()));
-        if (payload.size() >= kPlanHeaderWireSize + kPlanLegSize &&
-            (h.msgType == kMsgFlightPlan || h.msgType == kMsgLegs))
-            out += Format(", chunk from leg %d",
-                          LoadLE<int16_t>(payload.data() + kPlanHeaderWireSize + 48));
+    if (h.msgClass == kClassData && (h.msgType == kMsgFlightPlan || h.msgType == kMsgLegs ||
+                                     h.msgType == kMsgSid || h.msgType == kMsgStar)) {
+        ByteReader in(payload);
+        PlanHeader plan;
+        PlanLeg first;
+        if (kPlanHeaderLayout(in, plan)) {
+            out += ": " + DescribePlanHeader(plan);
+            if ((h.msgType == kMsgFlightPlan || h.msgType == kMsgLegs) && kPlanLegLayout(in, first))
+                out += Format(", chunk from leg %d", first.index);
+        }
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "runtime/linelimit.h"
 
 #include <atomic>
+#include <vector>
 
 #include "platform/process.h"
 #include "runtime/fixedtext.h"
@@ -10,8 +11,9 @@ namespace rt {
 
 namespace {
 
-// Every kind of the process, newest first; kinds are never removed.
-std::atomic<LineLimit*> g_limits{nullptr};
+// Every kind that exists, newest first.
+std::mutex g_listMutex;
+LineLimit* g_limits = nullptr;
 std::atomic<LineWriter> g_writer{nullptr};
 
 // What a minute that ended left to report.
@@ -29,10 +31,10 @@ Count Close(LineLimit& l, uint32_t now) {
     return c;
 }
 
-void Report(const LineLimit& l, const Count& c) {
+void Report(const char* label, const Count& c) {
     if (c.skipped == 0) return;
     const std::string line =
-        Format("%s (repeated %u more times in %u s, not logged)\n", l.label, c.skipped, c.seconds);
+        Format("%s (repeated %u more times in %u s, not logged)\n", label, c.skipped, c.seconds);
     LineWriter writer = g_writer.load();
     if (writer != nullptr)
         writer(line);
@@ -43,8 +45,18 @@ void Report(const LineLimit& l, const Count& c) {
 }  // namespace
 
 LineLimit::LineLimit(const char* text, uint32_t lines) : label(text), burst(lines) {
-    next = g_limits.load();
-    while (!g_limits.compare_exchange_weak(next, this)) {
+    std::lock_guard<std::mutex> lock(g_listMutex);
+    next = g_limits;
+    g_limits = this;
+}
+
+LineLimit::~LineLimit() {
+    std::lock_guard<std::mutex> lock(g_listMutex);
+    for (LineLimit** at = &g_limits; *at != nullptr; at = &(*at)->next) {
+        if (*at == this) {
+            *at = next;
+            return;
+        }
     }
 }
 
@@ -68,7 +80,7 @@ bool AdmitLineAt(LineLimit& l, uint32_t now) {
         else
             ++l.skipped;
     }
-    Report(l, ended);
+    Report(l.label, ended);
     return admit;
 }
 
@@ -81,15 +93,21 @@ void SimLogLimited(LineLimit& l, std::string_view text) {
 }
 
 void FlushLineLimitsAt(uint32_t now, bool final) {
-    for (LineLimit* l = g_limits.load(); l != nullptr; l = l->next) {
-        Count ended;
-        {
+    // The counts are written after the list is let go: a writer may log.
+    struct Ended {
+        const char* label;
+        Count count;
+    };
+    std::vector<Ended> ended;
+    {
+        std::lock_guard<std::mutex> list(g_listMutex);
+        for (LineLimit* l = g_limits; l != nullptr; l = l->next) {
             std::lock_guard<std::mutex> lock(l->mutex);
             if (l->open && (now - l->start >= kLineWindowMs || (final && l->skipped > 0)))
-                ended = Close(*l, now);
+                ended.push_back({l->label, Close(*l, now)});
         }
-        Report(*l, ended);
     }
+    for (const Ended& e : ended) Report(e.label, e.count);
 }
 
 void FlushLineLimits(bool final) {
@@ -101,7 +119,8 @@ void SetLineLimitWriter(LineWriter writer) {
 }
 
 void ResetLineLimitsForTest() {
-    for (LineLimit* l = g_limits.load(); l != nullptr; l = l->next) {
+    std::lock_guard<std::mutex> list(g_listMutex);
+    for (LineLimit* l = g_limits; l != nullptr; l = l->next) {
         std::lock_guard<std::mutex> lock(l->mutex);
         l->open = l->flooded = false;
         l->start = l->written = l->skipped = l->budget = l->closedAt = 0;

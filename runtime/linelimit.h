@@ -14,10 +14,11 @@ namespace rt {
 constexpr uint32_t kLineBurst = 5;         // lines of one kind written in a minute
 constexpr uint32_t kLineWindowMs = 60000;  // the minute
 
-// One kind of line. Instances live for the whole process (namespace scope): each
-// joins a list that the flush walks.
+// One kind of line, usually a member of a module's state: each joins the list that
+// the flush walks for as long as it exists.
 struct LineLimit {
     explicit LineLimit(const char* label, uint32_t burst = kLineBurst);
+    ~LineLimit();
     LineLimit(const LineLimit&) = delete;
     LineLimit& operator=(const LineLimit&) = delete;
 

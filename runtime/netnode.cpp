@@ -1,10 +1,12 @@
 #include "runtime/netnode.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/net.h"
@@ -25,48 +27,66 @@ namespace rt {
 
 namespace {
 
-// Node state, one per process.
-plat::WindowHandle g_window = nullptr;
-uint16_t g_monitorPort = DefaultMonitorPort;
-std::atomic<int> g_nodeId{0};
-int g_major = ProtocolMajor;
-int g_version = ProgramVersion;
-std::string g_selectedIp, g_selectedMask;
+// The node's state, one per process: everything of a run, so that nothing of an
+// earlier run carries over into the next; what the program gives before the start
+// is kept apart (NodeModule).
+struct NodeState {
+    plat::WindowHandle window = nullptr;
+    uint16_t monitorPort = DefaultMonitorPort;
+    std::atomic<int> nodeId{0};
+    int major = ProtocolMajor;
+    int version = ProgramVersion;
+    std::string selectedIp, selectedMask;
 
-plat::UdpSocket g_monitorSocket;
-plat::UdpSocket g_broadcastSocket;
-plat::NetAddress g_broadcastAddress;
-bool g_haveBroadcast = false;
-plat::UdpSocket g_managerSocket;
-std::atomic<bool> g_managerSocketCreated{false};
+    plat::UdpSocket monitorSocket;
+    plat::UdpSocket broadcastSocket;
+    plat::NetAddress broadcastAddress;
+    bool haveBroadcast = false;
+    plat::UdpSocket managerSocket;
+    std::atomic<bool> managerSocketCreated{false};
 
-// The link to the manager. The mutex guards where the node sends (the manager's
-// address), where the manager's datagrams come from (its source), when it was last
-// heard, and every change of `connected`; it is held for a few assignments only.
-// Only a valid Address connects the node (the receive thread) and only silence
-// disconnects it (the monitor thread).
-std::mutex g_linkMutex;
-plat::NetAddress g_managerAddress;
-plat::NetAddress g_managerSource;
-std::string g_managerIp;
-uint32_t g_lastHeard = 0;
-std::atomic<bool> g_connected{false};
-std::atomic<bool> g_stop{false};
-std::thread g_receiveThread, g_monitorThread;
+    // The link to the manager. The mutex guards where the node sends (the manager's
+    // address), where the manager's datagrams come from (its source), when it was
+    // last heard, and every change of `connected`; it is held for a few assignments
+    // only. Only a valid Address connects the node (the receive thread) and only
+    // silence disconnects it (the monitor thread).
+    std::mutex linkMutex;
+    plat::NetAddress managerAddress;
+    plat::NetAddress managerSource;
+    std::string managerIp;
+    uint32_t lastHeard = 0;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> stop{false};
+    std::thread receiveThread, monitorThread;
 
-SerialTracker g_tracker;  // receive thread only
-std::mutex g_statsMutex;
-NetStats g_stats;
+    std::array<uint8_t, kReceiveBufferSize> received{};  // receive thread only
+    SerialTracker tracker;                               // receive thread only
+    std::mutex statsMutex;
+    NetStats stats;
 
-std::atomic<ShutdownPoster> g_shutdownPoster{nullptr};
-std::atomic<ReceiveObserver> g_observer{nullptr};
+    ReportedOnce onceForeign, onceOversize, onceShort;
+    // Lines that any sender can repeat at will, one kind each.
+    LineLimit limitEmpty{"GetUdpMsg() - BR == 0"}, limitError{"GetUdpMsg() - BR < 0"},
+        limitSerial{"Serial Error"}, limitForeign{"GetUdpMsg() - Foreign address"},
+        limitBadAddress{"Invalid ADR MSg received. (Ignored)"},
+        limitText{"Msg From", 4 * kLineBurst};
+};
 
-ReportedOnce g_onceForeign, g_onceOversize, g_onceShort;
-// Lines that any sender can repeat at will, one kind each.
-LineLimit g_limitEmpty("GetUdpMsg() - BR == 0"), g_limitError("GetUdpMsg() - BR < 0"),
-    g_limitSerial("Serial Error"), g_limitForeign("GetUdpMsg() - Foreign address"),
-    g_limitBadAddress("Invalid ADR MSg received. (Ignored)"),
-    g_limitText("Msg From", 4 * kLineBurst);
+struct NodeModule {
+    // Given by the program before the start.
+    std::atomic<ShutdownPoster> shutdownPoster{nullptr};
+    std::atomic<ReceiveObserver> observer{nullptr};
+    // The first run takes the state as the process made it, since a program's threads
+    // may already ask it while the node starts (the flipdeck's board thread asks
+    // Connected); every later run makes it anew.
+    std::optional<NodeState> state{std::in_place};
+    bool used = false;
+};
+NodeModule g_node;
+
+NodeState& Node() {
+    return *g_node.state;
+}
 
 ResourceHandle XmtMutex() {
     return FindSystemResource("XMTMUTEX");
@@ -79,8 +99,9 @@ void Complain(const std::string& text) {
 
 template <typename F>
 void WithStats(F f) {
-    std::lock_guard<std::mutex> lock(g_statsMutex);
-    f(g_stats);
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.statsMutex);
+    f(n.stats);
 }
 
 void CountDropped() {
@@ -88,13 +109,13 @@ void CountDropped() {
 }
 
 void SendAlarmText(int alarmClass, std::string_view text) {
-    SendTextMessage(g_nodeId.load(), alarmClass, text);
+    SendTextMessage(Node().nodeId.load(), alarmClass, text);
 }
 
 void PostShutdown() {
-    ShutdownPoster poster = g_shutdownPoster.load();
+    ShutdownPoster poster = g_node.shutdownPoster.load();
     if (poster != nullptr)
-        poster(g_window);
+        poster(Node().window);
     else
         PostQuit(0);
 }
@@ -102,15 +123,16 @@ void PostShutdown() {
 // Points the manager socket at (ip, port), opening it the first time; the caller
 // holds the link mutex.
 bool AimManagerSocket(const std::string& ip, int port) {
+    NodeState& n = Node();
     uint32_t bits = 0;
     if (!plat::ParseIpv4(ip, bits) || port <= 0 || port > 65535 ||
-        (!g_managerSocketCreated.load() && !g_managerSocket.Open())) {
+        (!n.managerSocketCreated.load() && !n.managerSocket.Open())) {
         SimLog("CreateNodeDBConnection() - Simulator Socket Open Failure\n");
         return false;
     }
-    g_managerIp = ip.substr(0, 127);
-    g_managerAddress = {bits, static_cast<uint16_t>(port)};
-    g_managerSocketCreated.store(true);
+    n.managerIp = ip.substr(0, 127);
+    n.managerAddress = {bits, static_cast<uint16_t>(port)};
+    n.managerSocketCreated.store(true);
     return true;
 }
 
@@ -133,15 +155,16 @@ enum class Joined { Already, Failed, Now, Moved };
 // address of the Address message, and from now on only datagrams from the address
 // that sent it count (the manager's source).
 Joined Join(const std::string& ip, int port, const plat::NetAddress& from) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    if (g_connected.load()) return Joined::Already;
-    const bool had = g_managerSocketCreated.load();
-    const plat::NetAddress before = g_managerAddress;
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.linkMutex);
+    if (n.connected.load()) return Joined::Already;
+    const bool had = n.managerSocketCreated.load();
+    const plat::NetAddress before = n.managerAddress;
     if (!AimManagerSocket(ip, port)) return Joined::Failed;
-    g_managerSource = from;
-    g_lastHeard = plat::TickCount();
-    g_connected.store(true);
-    return had && before != g_managerAddress ? Joined::Moved : Joined::Now;
+    n.managerSource = from;
+    n.lastHeard = plat::TickCount();
+    n.connected.store(true);
+    return had && before != n.managerAddress ? Joined::Moved : Joined::Now;
 }
 
 void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload,
@@ -152,8 +175,8 @@ void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload,
     int port = 0;
     if (!ReadAddress(payload, ip, port)) {
         SetSysError(kErrBadMessage);
-        if (AdmitLine(g_limitBadAddress)) {
-            SendTextMessage(g_nodeId.load(), 2, "Invalid ADR message (Ignored)");
+        if (AdmitLine(Node().limitBadAddress)) {
+            SendTextMessage(Node().nodeId.load(), 2, "Invalid ADR message (Ignored)");
             SimLog("Invalid ADR MSg received. (Ignored)\n");
         }
         return;
@@ -175,7 +198,7 @@ void HandleAddress(const DatagramHeader& h, std::span<const uint8_t> payload,
             break;
     }
     std::string connected = Format("Connected from IP: %s", ip.c_str());
-    SendTextMessage(g_nodeId.load(), 1, connected);
+    SendTextMessage(Node().nodeId.load(), 1, connected);
     SimLog(connected + "\n");
     SimLog("GetUdpMsg() - Connected to ComMgr (3)\n");
     SimLog(Format("ComMgr   IP: %s\n", ip.c_str()));
@@ -195,7 +218,7 @@ void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram,
                 if (!ValidateMsgVersion(h, "Text")) return;
                 int alarmClass = 0;
                 std::string text;
-                if (ParseTextPayload(payload, alarmClass, text) && AdmitLine(g_limitText))
+                if (ParseTextPayload(payload, alarmClass, text) && AdmitLine(Node().limitText))
                     SimLog(Format("Msg From: %d  Alarm Class: %d  Msg: %s\n", h.from, alarmClass,
                                   text.c_str()));
                 return;
@@ -236,14 +259,15 @@ void Dispatch(const DatagramHeader& h, std::span<const uint8_t> datagram,
 // A control datagram of the node whose payload is the format filled with the
 // node's address, monitor port, protocol major and version (no terminating zero).
 std::vector<uint8_t> NodeTextDatagram(int32_t type, const char* format, int32_t& serial) {
+    NodeState& n = Node();
     DatagramHeader h;
     h.msgClass = kClassControl;
     h.msgType = type;
     h.serial = serial = NextSerial();
-    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.from = static_cast<int16_t>(n.nodeId.load());
     h.to = ManagerNodeId;
     const std::string text =
-        Format(format, g_selectedIp.c_str(), g_monitorPort, g_major, g_version);
+        Format(format, n.selectedIp.c_str(), n.monitorPort, n.major, n.version);
     return BuildDatagram(
         h, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
@@ -252,22 +276,25 @@ std::vector<uint8_t> NodeTextDatagram(int32_t type, const char* format, int32_t&
 enum class Link { Unconnected, Manager, Foreign };
 
 Link LinkOf(const plat::NetAddress& from) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    if (!g_connected.load()) return Link::Unconnected;
-    return from == g_managerSource ? Link::Manager : Link::Foreign;
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.linkMutex);
+    if (!n.connected.load()) return Link::Unconnected;
+    return from == n.managerSource ? Link::Manager : Link::Foreign;
 }
 
 // A datagram from the manager's source is a sign of life.
 void Heard(const plat::NetAddress& from) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    if (g_connected.load() && from == g_managerSource) g_lastHeard = plat::TickCount();
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.linkMutex);
+    if (n.connected.load() && from == n.managerSource) n.lastHeard = plat::TickCount();
 }
 
 std::string ForeignLine(const plat::NetAddress& from) {
+    NodeState& n = Node();
     plat::NetAddress source;
     {
-        std::lock_guard<std::mutex> lock(g_linkMutex);
-        source = g_managerSource;
+        std::lock_guard<std::mutex> lock(n.linkMutex);
+        source = n.managerSource;
     }
     return Format(
         "GetUdpMsg() - Foreign address %s port %d dropped (ComMgr sends from %s port %d)\n",
@@ -275,24 +302,26 @@ std::string ForeignLine(const plat::NetAddress& from) {
 }
 
 void ReceiveThread() {
-    while (!g_stop.load()) GetUDPMsg();
+    while (!Node().stop.load()) GetUDPMsg();
     SimLog("Stopping UDP thread\n");
 }
 
 // Ends a link whose manager has been silent for 15 s; true when it did.
 bool DisconnectWhenSilent(uint32_t now) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    if (!g_connected.load() || now - g_lastHeard < NetPeriodMs(15000)) return false;
-    g_connected.store(false);
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.linkMutex);
+    if (!n.connected.load() || now - n.lastHeard < NetPeriodMs(15000)) return false;
+    n.connected.store(false);
     return true;
 }
 
 void MonitorThread() {
+    NodeState& n = Node();
     const uint32_t start = plat::TickCount();
     uint32_t lastKeepAlive = start, lastRegistration = start;
     bool wasConnected = false;
     while (true) {
-        if (g_stop.load()) {
+        if (n.stop.load()) {
             SimLog("Stopping monitor thread.\n");
             return;
         }
@@ -302,7 +331,7 @@ void MonitorThread() {
             if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Disconnected\n");
             WithStats([](NetStats& s) { ++s.disconnections; });
         }
-        const bool connected = g_connected.load();
+        const bool connected = n.connected.load();
         if (connected && !wasConnected) {
             SimLog("Monitor(1) - Connected\n");
             if (DebugOn(DebugTopic::Console)) ConsolePrint("Monitor(1) - Connected\n");
@@ -328,29 +357,34 @@ void MonitorThread() {
     }
 }
 
-// No manager socket: the next Address message makes one.
-void ForgetManagerSocket() {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    g_managerSocketCreated.store(false);
-    g_managerSocket.Close();
-    g_managerAddress = g_managerSource = {};
-    g_managerIp.clear();
+// What the table asks of the node.
+constexpr TableLink kTableLink{&Connected, &SimComXmt, &NetworkStopped, &SetNetworkStop};
+
+// A new run: the node's state as at the start of the process (the program's shutdown
+// poster and receive observer stay), the wire's serials afresh, the table linked.
+void NewRun() {
+    if (Node().receiveThread.joinable() || Node().monitorThread.joinable()) EndUDP();
+    if (g_node.used) g_node.state.emplace();
+    g_node.used = true;
+    ResetWireState();
+    SetTableLink(&kTableLink);
 }
 
 bool OpenMonitorSocket() {
-    SimLog(Format("Monitor Port is %d\n", g_monitorPort));
-    if (!g_monitorSocket.Open()) {
+    NodeState& n = Node();
+    SimLog(Format("Monitor Port is %d\n", n.monitorPort));
+    if (!n.monitorSocket.Open()) {
         SimLog("InitUdp() - Error creating monitor socket.\n");
         return false;
     }
     uint32_t ip = 0;
-    if (!plat::ParseIpv4(g_selectedIp, ip)) {
+    if (!plat::ParseIpv4(n.selectedIp, ip)) {
         SimLog("InitUdp() - Bad address\n");
         return false;
     }
-    if (!g_monitorSocket.Bind(ip, g_monitorPort)) {
+    if (!n.monitorSocket.Bind(ip, n.monitorPort)) {
         Complain("InitUdp() - Monitor socket bind error\n");
-        ShowMessage(g_window,
+        ShowMessage(n.window,
                     "Bind Error: Check for another copy of this program executing. Exiting.",
                     "Error");
         return false;
@@ -427,18 +461,19 @@ int InitUDP(plat::WindowHandle window, uint16_t monitorPort, int nodeId, const c
         SimLog("InitUDP() - Invalid IP: 0.0.0.0\n");
         plat::ExitProcess(1569);
     }
-    g_window = window;
-    ForgetManagerSocket();
-    g_major = protocolMajor;
-    g_version = version;
-    g_nodeId.store(nodeId);
+    NewRun();
+    NodeState& n = Node();
+    n.window = window;
+    n.major = protocolMajor;
+    n.version = version;
+    n.nodeId.store(nodeId);
     SetAlarmSender(&SendAlarmText);
 
     const int defined = InitVarTable();
     SimLog(Format("InitUdp() - Vars Initialized: %d, DB Size: %d\n", defined, STD_VAR_COUNT));
     SimLog(Format("InitUdp() - DBS: %d\n", static_cast<int>(sizeof(VarTable))));
 
-    g_monitorPort = monitorPort;
+    n.monitorPort = monitorPort;
     SetMonitorPort(monitorPort);
 
     if (RegisterSystemResource("DATAMUTEX") == nullptr) {
@@ -459,62 +494,63 @@ int InitUDP(plat::WindowHandle window, uint16_t monitorPort, int nodeId, const c
         return -1;
     }
 
-    if (!GetNetMaskAndIp(ip, mask, g_selectedIp, g_selectedMask)) {
+    if (!GetNetMaskAndIp(ip, mask, n.selectedIp, n.selectedMask)) {
         SimLog("InitUDP() - GetNetMaskAndIp FAILED\n");
         return -1;
     }
-    SimLog(Format("  Selected IP: %s\n", g_selectedIp.c_str()));
-    SimLog(Format("Selected Mask: %s\n", g_selectedMask.c_str()));
+    SimLog(Format("  Selected IP: %s\n", n.selectedIp.c_str()));
+    SimLog(Format("Selected Mask: %s\n", n.selectedMask.c_str()));
 
     if (!OpenMonitorSocket()) {
         // The node stays without a network; the program runs on unconnected.
-        g_monitorSocket.Close();
+        n.monitorSocket.Close();
         return -1;
     }
 
     // The broadcast socket is made before the threads that use it start.
-    if (g_selectedIp.empty()) plat::ExitProcess(8122);
-    if (g_selectedMask.empty()) plat::ExitProcess(7277);
+    if (n.selectedIp.empty()) plat::ExitProcess(8122);
+    if (n.selectedMask.empty()) plat::ExitProcess(7277);
     uint32_t ipBits = 0, maskBits = 0;
-    plat::ParseIpv4(g_selectedIp, ipBits);
-    plat::ParseIpv4(g_selectedMask, maskBits);
-    g_broadcastAddress = {(ipBits & maskBits) | ~maskBits, kManagerPort};
+    plat::ParseIpv4(n.selectedIp, ipBits);
+    plat::ParseIpv4(n.selectedMask, maskBits);
+    n.broadcastAddress = {(ipBits & maskBits) | ~maskBits, kManagerPort};
     ConsolePrint(
-        Format("\nBroadcast Address: %s\n", plat::Ipv4Text(g_broadcastAddress.ip).c_str()));
-    if (!g_broadcastSocket.Open() || !g_broadcastSocket.EnableBroadcast()) {
+        Format("\nBroadcast Address: %s\n", plat::Ipv4Text(n.broadcastAddress.ip).c_str()));
+    if (!n.broadcastSocket.Open() || !n.broadcastSocket.EnableBroadcast()) {
         SimLog("InitBroadcast() - Broadcast Socket Open Failure\n");
-        g_broadcastSocket.Close();
-        g_monitorSocket.Close();
+        n.broadcastSocket.Close();
+        n.monitorSocket.Close();
         return -1;
     }
-    g_haveBroadcast = true;
+    n.haveBroadcast = true;
 
-    g_stop.store(false);
-    g_receiveThread = std::thread(ReceiveThread);
-    g_monitorThread = std::thread(MonitorThread);
+    n.receiveThread = std::thread(ReceiveThread);
+    n.monitorThread = std::thread(MonitorThread);
     SimLog("Network successfully initialized.\n");
     SimLog(Format("UDP services ver. %d.%03d successfully initialized\n", protocolMajor, version));
     return 0;
 }
 
 void EndUDP() {
-    g_stop.store(true);
-    if (g_receiveThread.joinable()) g_receiveThread.join();
-    if (g_monitorThread.joinable()) g_monitorThread.join();
+    NodeState& n = Node();
+    n.stop.store(true);
+    if (n.receiveThread.joinable()) n.receiveThread.join();
+    if (n.monitorThread.joinable()) n.monitorThread.join();
     FlushLineLimits(true);
     SetAlarmSender(nullptr);
-    g_connected.store(false);
-    g_haveBroadcast = false;
-    g_broadcastSocket.Close();
-    g_monitorSocket.Close();
+    n.connected.store(false);
+    n.haveBroadcast = false;
+    n.broadcastSocket.Close();
+    n.monitorSocket.Close();
 }
 
 int SimComXmt(std::span<uint8_t> datagram) {
-    if (!g_connected.load()) {
+    NodeState& n = Node();
+    if (!n.connected.load()) {
         SimLog("SimComXmt() - Rejecting message\n");
         return -1;
     }
-    if (!g_managerSocketCreated.load()) {
+    if (!n.managerSocketCreated.load()) {
         SimLog("SimComXmt() - Bad NodeSocket\n");
         return -1;
     }
@@ -522,17 +558,17 @@ int SimComXmt(std::span<uint8_t> datagram) {
     if (!DecodeHeader(datagram, h)) return -1;
     plat::NetAddress to;
     {
-        std::lock_guard<std::mutex> lock(g_linkMutex);
-        to = g_managerAddress;
+        std::lock_guard<std::mutex> lock(n.linkMutex);
+        to = n.managerAddress;
     }
     const bool locked = GetResource(XmtMutex(), "SimComXmt()");
     h.to = ManagerNodeId;
-    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.from = static_cast<int16_t>(n.nodeId.load());
     h.version = kProtocolVersion;
     h.sysError = SysError();
     h.length = static_cast<int32_t>(datagram.size());
     EncodeHeader(h, datagram);
-    const int sent = g_managerSocket.SendTo(to, datagram);
+    const int sent = n.managerSocket.SendTo(to, datagram);
     if (locked) ReleaseResource(XmtMutex(), "SimComXmt()");
     if (sent < 0) {
         SimLog("Client send error\n");
@@ -542,13 +578,14 @@ int SimComXmt(std::span<uint8_t> datagram) {
 }
 
 void Broadcast(std::span<uint8_t> datagram) {
+    NodeState& n = Node();
     ResourceHandle xmt = XmtMutex();
     if (!GetResource(xmt, "Broadcast()")) {
         SimLog("Broadcast() - get resource failed\n");
         return;
     }
     DatagramHeader h;
-    if (!g_haveBroadcast || !DecodeHeader(datagram, h)) {
+    if (!n.haveBroadcast || !DecodeHeader(datagram, h)) {
         SimLog("Broadcast() - NULL Socket Ptr\n");
         ReleaseResource(xmt, "Broadcast()");
         return;
@@ -557,7 +594,7 @@ void Broadcast(std::span<uint8_t> datagram) {
         SimLog("Broadcast() - MsgBytes != Length\n");
     h.sysError = SysError();
     EncodeHeader(h, datagram);
-    const int sent = g_broadcastSocket.SendTo(g_broadcastAddress, datagram);
+    const int sent = n.broadcastSocket.SendTo(n.broadcastAddress, datagram);
     if (sent < 1)
         SimLog("Broadcast() - Broadcast send error\n");
     else if (sent != static_cast<int>(datagram.size()))
@@ -571,7 +608,7 @@ void SendTextMessage(int /*nodeId*/, int alarmClass, std::string_view text) {
     h.msgType = kMsgText;
     h.aux = kTextAux;
     h.serial = NextSerial();
-    h.from = static_cast<int16_t>(g_nodeId.load());
+    h.from = static_cast<int16_t>(Node().nodeId.load());
     h.to = ManagerNodeId;
     auto d = BuildDatagram(h, BuildTextPayload(alarmClass, text));
     if (SimComXmt(d) != 0) {
@@ -590,35 +627,37 @@ void RegisterRequest() {
 }
 
 bool CreateNodeDBConnection(const char* ip, int port) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
+    std::lock_guard<std::mutex> lock(Node().linkMutex);
     return AimManagerSocket(ip != nullptr ? ip : "", port);
 }
 
 void GetUDPMsg() {
-    static std::array<uint8_t, kReceiveBufferSize> buffer;
+    NodeState& n = Node();
     plat::NetAddress from;
-    const int n = g_monitorSocket.ReceiveFrom(buffer, &from, static_cast<int>(NetPeriodMs(250)));
-    if (n == plat::kReceiveTimedOut) return;
-    if (n >= static_cast<int>(kReceiveBufferSize)) {
+    const int got =
+        n.monitorSocket.ReceiveFrom(n.received, &from, static_cast<int>(NetPeriodMs(250)));
+    if (got == plat::kReceiveTimedOut) return;
+    if (got >= static_cast<int>(kReceiveBufferSize)) {
         // Dropped: one oversized datagram does not stop the network.
-        if (g_onceOversize.First())
-            SimLog(Format("GetUDPMsg() - Buffer over run on DGRAM. Length = %d\n", n));
+        if (n.onceOversize.First())
+            SimLog(Format("GetUDPMsg() - Buffer over run on DGRAM. Length = %d\n", got));
         CountDropped();
         return;
     }
-    if (n < 0) {
-        SimLogLimited(g_limitError, "GetUdpMsg() - BR < 0\n");
+    if (got < 0) {
+        SimLogLimited(n.limitError, "GetUdpMsg() - BR < 0\n");
         plat::SleepMs(NetPeriodMs(250));
         return;
     }
-    if (n == 0) {
-        SimLogLimited(g_limitEmpty, "GetUdpMsg() - BR == 0\n");
+    if (got == 0) {
+        SimLogLimited(n.limitEmpty, "GetUdpMsg() - BR == 0\n");
         return;
     }
-    HandleDatagram(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)), from);
+    HandleDatagram(std::span<const uint8_t>(n.received.data(), static_cast<size_t>(got)), from);
 }
 
 void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& from) {
+    NodeState& n = Node();
     if (datagram.size() >= kReceiveBufferSize) return;
     WithStats([](NetStats& s) {
         if (++s.received > 9999) {
@@ -628,7 +667,7 @@ void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& f
     });
     DatagramHeader h;
     if (!DecodeHeader(datagram, h)) {
-        if (g_onceShort.First())
+        if (n.onceShort.First())
             SimLog(Format("GetUDPMsg() - Datagram shorter than its header: %d\n",
                           static_cast<int>(datagram.size())));
         CountDropped();
@@ -638,19 +677,19 @@ void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& f
     // a stranger can neither order a shutdown nor upset the serial numbering.
     const Link link = LinkOf(from);
     if (link == Link::Foreign) {
-        if (AdmitLine(g_limitForeign)) SimLog(ForeignLine(from));
+        if (AdmitLine(n.limitForeign)) SimLog(ForeignLine(from));
         CountDropped();
         return;
     }
     if (h.from != ManagerNodeId) {
         // Dropped: a stray datagram does not take the program down.
-        if (g_onceForeign.First()) SimLog("Message from NOT db manager\n");
+        if (n.onceForeign.First()) SimLog("Message from NOT db manager\n");
         CountDropped();
         return;
     }
-    const int32_t expected = g_tracker.expected;
-    if (!g_tracker.Check(h.serial)) {
-        if (AdmitLine(g_limitSerial))
+    const int32_t expected = n.tracker.expected;
+    if (!n.tracker.Check(h.serial)) {
+        if (AdmitLine(n.limitSerial))
             Complain(Format("Serial Error. Expected: %d, Received: %d\n", expected, h.serial));
         WithStats([](NetStats& s) { ++s.serialErrors; });
     } else if (DebugOn(DebugTopic::Coms)) {
@@ -662,59 +701,56 @@ void HandleDatagram(std::span<const uint8_t> datagram, const plat::NetAddress& f
         return;
     if (link == Link::Manager) Heard(from);
     Dispatch(h, datagram, from);
-    ReceiveObserver observer = g_observer.load();
+    ReceiveObserver observer = g_node.observer.load();
     if (observer != nullptr) observer(h, datagram.subspan(kHeaderSize));
 }
 
 bool Connected() {
-    return g_connected.load();
+    return Node().connected.load();
 }
 
 bool NetworkStopped() {
-    return g_stop.load();
+    return Node().stop.load();
 }
 
 void SetNetworkStop() {
-    g_stop.store(true);
+    Node().stop.store(true);
 }
 
 NetStats GetNetStats() {
-    std::lock_guard<std::mutex> lock(g_statsMutex);
-    return g_stats;
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.statsMutex);
+    return n.stats;
 }
 
 int OwnNetNodeId() {
-    return g_nodeId.load();
+    return Node().nodeId.load();
 }
 
 std::string SelectedIp() {
-    return g_selectedIp;
+    return Node().selectedIp;
 }
 
 void SetShutdownPoster(ShutdownPoster poster) {
-    g_shutdownPoster.store(poster);
+    g_node.shutdownPoster.store(poster);
 }
 
 void SetReceiveObserver(ReceiveObserver observer) {
-    g_observer.store(observer);
+    g_node.observer.store(observer);
 }
 
 void SetConnectedForTest(bool connected, const plat::NetAddress& managerSource) {
-    std::lock_guard<std::mutex> lock(g_linkMutex);
-    g_managerSource = managerSource;
-    g_lastHeard = plat::TickCount();
-    g_connected.store(connected);
+    NodeState& n = Node();
+    std::lock_guard<std::mutex> lock(n.linkMutex);
+    n.managerSource = managerSource;
+    n.lastHeard = plat::TickCount();
+    n.connected.store(connected);
 }
 
 void ResetNetworkForTest() {
-    g_stop.store(false);
-    ForgetManagerSocket();
-    ResetVarTableReports();
-    ResetVersionReportForTest();
-    for (ReportedOnce* o : {&g_onceForeign, &g_onceOversize, &g_onceShort}) o->Reset();
-    ResetLineLimitsForTest();
-    g_tracker = SerialTracker{};
-    WithStats([](NetStats& s) { s = NetStats{}; });
+    NewRun();
+    InitVarTable();
+    InitTransferStores();
 }
 
 }  // namespace rt

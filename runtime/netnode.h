@@ -80,8 +80,8 @@ void SetReceiveObserver(ReceiveObserver observer);
 uint32_t NetPeriodMs(uint32_t ms);
 
 // Test seams: force the link state (a connected node takes datagrams from the
-// manager source given), and clear the stop flag, the manager socket, the counters,
-// the update error count, the reported-once flags and the line limits.
+// manager source given), and make the node's state, its variable table and its stores
+// anew as a start (InitUDP) does, without sockets and threads.
 void SetConnectedForTest(bool connected, const plat::NetAddress& managerSource = {});
 void ResetNetworkForTest();
 

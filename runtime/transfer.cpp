@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
@@ -15,14 +16,37 @@ namespace rt {
 
 namespace {
 
-ResourceRecord g_flightMutex = MakeResourceRecord("FlightMutex");
-ResourceHandle g_profileMutex = nullptr;
+// The stores of a node, made anew with their line kinds by InitTransferStores; each
+// store under its lock.
+struct TransferStores {
+    TransferPlan plan;            // "FlightMutex"
+    int32_t lastPlanSerial = -1;  // "FlightMutex"
+    DiskPlan disk;                // "FlightMutex"
+    TransferProfile profile;      // "PROFILEMUTEX"
 
-// Stores, each under its lock.
-TransferPlan g_plan;
-int32_t g_lastPlanSerial = -1;
-DiskPlan g_disk;
-TransferProfile g_profile;
+    // Faults of received records, one kind of line each.
+    LineLimit limitPlanSize{"GetUDPMsg() - Flight Plan size mismatch"},
+        limitLegsSize{"GetUDPMsg() - Flight Plan Legs size mismatch"},
+        limitSidSize{"GetUDPMsg() - Flight Plan SID size mismatch"},
+        limitStarSize{"GetUDPMsg() - Flight Plan STAR size mismatch"},
+        limitProfileSize{"GetUDPMsg() - Profile size mismatch"},
+        limitPlanLeg{"GetUdpMsg() - Invalid leg number received in flight plan leg"},
+        limitDiskLeg{"GetUdpMsg() - Invalid leg number received in disk flight plan leg"};
+
+    TransferStores() { profile.SetSerial(-1); }
+};
+
+struct TransferModule {
+    // The locks, registered once.
+    ResourceRecord flightMutex = MakeResourceRecord("FlightMutex");
+    ResourceHandle profileMutex = nullptr;
+    std::optional<TransferStores> stores{std::in_place};
+};
+TransferModule g_transfer;
+
+TransferStores& Stores() {
+    return *g_transfer.stores;
+}
 
 enum class Received { Dropped, BadSize, Ok };
 
@@ -36,39 +60,23 @@ Received CheckPayload(std::span<const uint8_t> datagram, const char* caller, siz
 }
 
 bool TakeFlightMutex(const char* caller) {
-    if (GetMutex(g_flightMutex, caller)) return true;
+    if (GetMutex(FlightMutex(), caller)) return true;
     SendAlarm(3, "SimComRcv() - Can't get FlightMutex");
     SimLog("GetUpdMsg() - Unable to get FlightMutex.\n");
     ConsolePrint("Can't get FlightMutex\n");
     return false;
 }
 
-// Faults of received records, one kind of line each.
-LineLimit g_limitPlanSize("GetUDPMsg() - Flight Plan size mismatch"),
-    g_limitLegsSize("GetUDPMsg() - Flight Plan Legs size mismatch"),
-    g_limitSidSize("GetUDPMsg() - Flight Plan SID size mismatch"),
-    g_limitStarSize("GetUDPMsg() - Flight Plan STAR size mismatch"),
-    g_limitProfileSize("GetUDPMsg() - Profile size mismatch"),
-    g_limitPlanLeg("GetUdpMsg() - Invalid leg number received in flight plan leg"),
-    g_limitDiskLeg("GetUdpMsg() - Invalid leg number received in disk flight plan leg");
-
-// The first leg's index of a plan chunk.
-int16_t FirstLegIndex(std::span<const uint8_t> payload) {
-    return LoadLE<int16_t>(payload.data() + kPlanHeaderWireSize + 48);
+// A received plan header over a stored one; reserved1 is not sent.
+void TakeHeader(PlanHeader& stored, const PlanHeader& received) {
+    const std::array<uint8_t, 4> kept = stored.reserved1;
+    stored = received;
+    stored.reserved1 = kept;
 }
 
-void CopyChunkLegs(std::span<const uint8_t> payload, PlanLeg* legs, int first) {
-    for (int i = 0; i < kChunkLegCount; ++i) {
-        auto at = payload.subspan(kPlanHeaderWireSize + i * kPlanLegSize).first<kPlanLegSize>();
-        legs[first + i] = DecodePlanLeg(at);
-    }
-}
-
-// Copies the travelling 36 bytes of a header over a stored one.
-void TakeHeader(PlanHeader& stored, std::span<const uint8_t> payload) {
-    PlanHeader h = DecodePlanHeader(payload.first<kPlanHeaderWireSize>());
-    h.reserved1 = stored.reserved1;
-    stored = h;
+// The legs of a chunk at their places in a plan, from the first's index (0..20) on.
+void TakeLegs(const PlanChunk& chunk, std::span<PlanLeg, kPlanLegCount> legs, int first) {
+    std::copy(chunk.legs.begin(), chunk.legs.end(), legs.begin() + first);
 }
 
 template <typename Plan>
@@ -114,12 +122,6 @@ bool Validate(const Plan* plan, const char* const texts[8]) {
     return false;
 }
 
-void EncodeLegs(std::span<const PlanLeg> legs, uint8_t* out) {
-    for (size_t i = 0; i < legs.size(); ++i)
-        EncodePlanLeg(legs[i],
-                      std::span<uint8_t, kPlanLegSize>(out + i * kPlanLegSize, kPlanLegSize));
-}
-
 std::vector<uint8_t> DataDatagram(int32_t msgType, std::span<const uint8_t> payload) {
     DatagramHeader h;
     h.msgClass = kClassData;
@@ -139,287 +141,184 @@ void TransferProfile::SetSerial(int32_t serial) {
     StoreLE(bytes.data() + 4, serial);
 }
 
-void EncodePlanHeader(const PlanHeader& h, std::span<uint8_t, kPlanHeaderWireSize> out) {
-    uint8_t* b = out.data();
-    StoreLE(b + 0, h.legCount);
-    StoreLE(b + 4, h.serial);
-    b[8] = h.complete;
-    b[9] = h.active;
-    StoreField(b + 10, h.flightNumber);
-    StoreField(b + 18, h.label);
-    std::memcpy(b + 34, h.reserved0.data(), 2);
-}
-
-PlanHeader DecodePlanHeader(std::span<const uint8_t, kPlanHeaderWireSize> in) {
-    const uint8_t* b = in.data();
-    PlanHeader h;
-    h.legCount = LoadLE<int32_t>(b + 0);
-    h.serial = LoadLE<int32_t>(b + 4);
-    h.complete = b[8];
-    h.active = b[9];
-    LoadField(h.flightNumber, b + 10);
-    LoadField(h.label, b + 18);
-    std::memcpy(h.reserved0.data(), b + 34, 2);
-    return h;
-}
-
-void EncodePlanLeg(const PlanLeg& l, std::span<uint8_t, kPlanLegSize> out) {
-    uint8_t* b = out.data();
-    std::memset(b, 0, kPlanLegSize);
-    StoreLE(b + 0, l.latitude);
-    StoreLE(b + 8, l.longitude);
-    StoreLE(b + 16, l.speed);
-    StoreLE(b + 20, l.altitude);
-    StoreLE(b + 24, l.bearing);
-    StoreLE(b + 28, l.distance);
-    StoreLE(b + 32, l.com1);
-    StoreLE(b + 36, l.com2);
-    StoreLE(b + 40, l.serial);
-    StoreLE(b + 44, l.reserved0);
-    StoreLE(b + 48, l.index);
-    StoreLE(b + 50, l.adf1);
-    StoreLE(b + 52, l.adf2);
-    StoreLE(b + 54, l.nav1);
-    StoreLE(b + 56, l.nav2);
-    StoreLE(b + 58, l.verticalSpeed);
-    StoreLE(b + 60, l.obs1);
-    StoreLE(b + 62, l.obs2);
-    StoreLE(b + 64, l.reserved1);
-    StoreField(b + 66, l.name);
-    StoreField(b + 76, l.nav1Name);
-    StoreField(b + 83, l.nav2Name);
-    std::memcpy(b + 90, l.reserved2.data(), 6);
-}
-
-PlanLeg DecodePlanLeg(std::span<const uint8_t, kPlanLegSize> in) {
-    const uint8_t* b = in.data();
-    PlanLeg l;
-    l.latitude = LoadLE<double>(b + 0);
-    l.longitude = LoadLE<double>(b + 8);
-    l.speed = LoadLE<float>(b + 16);
-    l.altitude = LoadLE<float>(b + 20);
-    l.bearing = LoadLE<float>(b + 24);
-    l.distance = LoadLE<float>(b + 28);
-    l.com1 = LoadLE<int32_t>(b + 32);
-    l.com2 = LoadLE<int32_t>(b + 36);
-    l.serial = LoadLE<int32_t>(b + 40);
-    l.reserved0 = LoadLE<int32_t>(b + 44);
-    l.index = LoadLE<int16_t>(b + 48);
-    l.adf1 = LoadLE<int16_t>(b + 50);
-    l.adf2 = LoadLE<int16_t>(b + 52);
-    l.nav1 = LoadLE<int16_t>(b + 54);
-    l.nav2 = LoadLE<int16_t>(b + 56);
-    l.verticalSpeed = LoadLE<int16_t>(b + 58);
-    l.obs1 = LoadLE<int16_t>(b + 60);
-    l.obs2 = LoadLE<int16_t>(b + 62);
-    l.reserved1 = LoadLE<int16_t>(b + 64);
-    LoadField(l.name, b + 66);
-    LoadField(l.nav1Name, b + 76);
-    LoadField(l.nav2Name, b + 83);
-    std::memcpy(l.reserved2.data(), b + 90, 6);
-    return l;
-}
-
-void EncodeProcedure(const TransferProcedure& p, std::span<uint8_t, kProcedureSize> out) {
-    uint8_t* b = out.data();
-    std::memset(b, 0, kProcedureSize);
-    StoreLE(b + 0, p.reserved0);
-    StoreLE(b + 4, p.kind);
-    StoreLE(b + 8, p.legCount);
-    StoreLE(b + 12, p.runwayCount);
-    std::memcpy(b + 16, p.reserved1.data(), p.reserved1.size());
-    for (int i = 0; i < kProcedureRunways; ++i) StoreField(b + 29 + 13 * i, p.runways[i]);
-    StoreField(b + 159, p.name);
-    std::memcpy(b + 172, p.reserved2.data(), p.reserved2.size());
-    EncodeLegs(p.legs, b + 176);
-}
-
-TransferProcedure DecodeProcedure(std::span<const uint8_t, kProcedureSize> in) {
-    const uint8_t* b = in.data();
-    TransferProcedure p;
-    p.reserved0 = LoadLE<int32_t>(b + 0);
-    p.kind = LoadLE<int32_t>(b + 4);
-    p.legCount = LoadLE<int32_t>(b + 8);
-    p.runwayCount = LoadLE<int32_t>(b + 12);
-    std::memcpy(p.reserved1.data(), b + 16, p.reserved1.size());
-    for (int i = 0; i < kProcedureRunways; ++i) LoadField(p.runways[i], b + 29 + 13 * i);
-    LoadField(p.name, b + 159);
-    std::memcpy(p.reserved2.data(), b + 172, p.reserved2.size());
-    for (int i = 0; i < kProcedureLegCount; ++i)
-        p.legs[i] = DecodePlanLeg(in.subspan(176 + i * kPlanLegSize).first<kPlanLegSize>());
-    return p;
-}
-
 bool InitTransferStores() {
-    if (g_flightMutex.handle == nullptr) RegisterResource(g_flightMutex);
-    if (g_profileMutex == nullptr) {
-        g_profileMutex = FindSystemResource("PROFILEMUTEX");
-        if (g_profileMutex == nullptr) g_profileMutex = RegisterSystemResource("PROFILEMUTEX");
+    TransferModule& t = g_transfer;
+    if (t.flightMutex.handle == nullptr) RegisterResource(t.flightMutex);
+    if (t.profileMutex == nullptr) {
+        t.profileMutex = FindSystemResource("PROFILEMUTEX");
+        if (t.profileMutex == nullptr) t.profileMutex = RegisterSystemResource("PROFILEMUTEX");
     }
     {
-        RecordLock lock(g_flightMutex, "InitUDP()");
-        g_plan = TransferPlan{};
-        g_plan.header.legCount = 0;
-        g_plan.header.serial = -1;
-        g_lastPlanSerial = -1;
-        g_disk = DiskPlan{};
+        RecordLock flight(t.flightMutex, "InitUDP()");
+        ResourceLock profile(t.profileMutex, "InitUDP()");
+        t.stores.emplace();
     }
-    SetHolder(g_flightMutex, "Holder1");
-    {
-        ResourceLock lock(g_profileMutex, "InitUDP()");
-        g_profile = TransferProfile{};
-        g_profile.SetSerial(-1);
-    }
-    return g_profileMutex != nullptr;
+    SetHolder(t.flightMutex, "Holder1");
+    return t.profileMutex != nullptr;
 }
 
 ResourceRecord& FlightMutex() {
-    return g_flightMutex;
+    return g_transfer.flightMutex;
 }
 
 void StoreFlightPlan(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "FlightPlan", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitPlanSize, kErrBadMessage, 3, "Flight Plan Size Mismatch",
+        RaiseAlarmLimited(stores.limitPlanSize, kErrBadMessage, 3, "Flight Plan Size Mismatch",
                           "GetUDPMsg() - Flight Plan size mismatch\n");
         return;
     }
+    PlanChunk chunk;
+    ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(8)")) return;
-    TakeHeader(g_plan.header, payload);
-    if (g_plan.header.serial != g_lastPlanSerial) {
-        g_plan.header.complete = 0;
-        for (PlanLeg& leg : g_plan.legs) leg.serial = -1;
-        g_lastPlanSerial = g_plan.header.serial;
+    TakeHeader(stores.plan.header, chunk.header);
+    if (stores.plan.header.serial != stores.lastPlanSerial) {
+        stores.plan.header.complete = 0;
+        for (PlanLeg& leg : stores.plan.legs) leg.serial = -1;
+        stores.lastPlanSerial = stores.plan.header.serial;
     }
-    if (g_plan.header.legCount < 1) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8A)");
+    if (stores.plan.header.legCount < 1) {
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8A)");
         return;
     }
-    const int first = FirstLegIndex(payload);
+    const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8B)");
-        RaiseAlarmLimited(g_limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8B)");
+        RaiseAlarmLimited(stores.limitPlanLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in flight plan leg\n");
         return;
     }
-    CopyChunkLegs(payload, g_plan.legs.data(), first);
+    TakeLegs(chunk, stores.plan.legs, first);
     if (first < 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8C)");
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8C)");
         return;
     }
-    if (!LegsInPlace(g_plan, g_lastPlanSerial)) {
-        g_plan.header.complete = 0;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8D)");
+    if (!LegsInPlace(stores.plan, stores.lastPlanSerial)) {
+        stores.plan.header.complete = 0;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8D)");
     } else {
-        g_plan.header.complete = 1;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(8E)");
+        stores.plan.header.complete = 1;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(8E)");
     }
 }
 
 void StoreLegs(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "Legs", kPlanPayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitLegsSize, kErrBadMessage, 3, "Flight Plan Legs Size Mismatch",
+        RaiseAlarmLimited(stores.limitLegsSize, kErrBadMessage, 3, "Flight Plan Legs Size Mismatch",
                           "GetUDPMsg() - Flight Plan Legs size mismatch\n");
         return;
     }
+    PlanChunk chunk;
+    ReadRecord(payload, chunk, kPlanChunkLayout);
     if (!TakeFlightMutex("GetUDPMsg(18)")) return;
-    g_disk.header.complete = 0;
-    TakeHeader(g_disk.header, payload);
-    const int first = FirstLegIndex(payload);
+    stores.disk.header.complete = 0;
+    TakeHeader(stores.disk.header, chunk.header);
+    const int first = chunk.legs[0].index;
     if (first < 0 || first > 20) {
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(3)");
-        RaiseAlarmLimited(g_limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(3)");
+        RaiseAlarmLimited(stores.limitDiskLeg, kErrBadMessage, 2, "Invalid Leg Number",
                           "GetUdpMsg() - Invalid leg number received in disk flight plan leg\n");
         return;
     }
-    CopyChunkLegs(payload, g_disk.legs.data(), first);
-    if (!LegsInPlace(g_disk, -1)) {
-        g_disk.header.complete = 0;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(18B)");
+    TakeLegs(chunk, stores.disk.legs, first);
+    if (!LegsInPlace(stores.disk, -1)) {
+        stores.disk.header.complete = 0;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(18B)");
     } else {
-        g_disk.header.complete = 1;
-        ReleaseMutex(g_flightMutex, "GetUDPMsg(18C)");
+        stores.disk.header.complete = 1;
+        ReleaseMutex(FlightMutex(), "GetUDPMsg(18C)");
     }
 }
 
 void StoreProcedure(std::span<const uint8_t> datagram, bool star) {
+    TransferStores& stores = Stores();
     const char* name = star ? "STAR" : "SID";
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, name, kProcedurePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
         if (star)
-            RaiseAlarmLimited(g_limitStarSize, kErrBadMessage, 3, "Flight Plan STAR Size Mismatch",
+            RaiseAlarmLimited(stores.limitStarSize, kErrBadMessage, 3,
+                              "Flight Plan STAR Size Mismatch",
                               "GetUDPMsg() - Flight Plan STAR size mismatch\n");
         else
-            RaiseAlarmLimited(g_limitSidSize, kErrBadMessage, 3, "Flight Plan SID Size Mismatch",
+            RaiseAlarmLimited(stores.limitSidSize, kErrBadMessage, 3,
+                              "Flight Plan SID Size Mismatch",
                               "GetUDPMsg() - Flight Plan SID size mismatch\n");
         return;
     }
+    ProcedureChunk chunk;
+    ReadRecord(payload, chunk, kProcedureChunkLayout);
     if (!TakeFlightMutex(star ? "GetUDPMsg(15)" : "GetUDPMsg(12)")) return;
-    g_disk.header.complete = 0;
-    (star ? g_disk.star : g_disk.sid) =
-        DecodeProcedure(payload.subspan(kPlanHeaderWireSize).first<kProcedureSize>());
-    ReleaseMutex(g_flightMutex, star ? "GetUDPMsg(15A)" : "GetUDPMsg(12A)");
+    stores.disk.header.complete = 0;
+    (star ? stores.disk.star : stores.disk.sid) = chunk.procedure;
+    ReleaseMutex(FlightMutex(), star ? "GetUDPMsg(15A)" : "GetUDPMsg(12A)");
 }
 
 void StoreProfile(std::span<const uint8_t> datagram) {
+    TransferStores& stores = Stores();
     std::span<const uint8_t> payload;
     const Received r = CheckPayload(datagram, "Profile", kProfilePayloadSize, payload);
     if (r == Received::Dropped) return;
     if (r == Received::BadSize) {
-        RaiseAlarmLimited(g_limitProfileSize, kErrBadMessage, 2, "Profile Size Mismatch",
+        RaiseAlarmLimited(stores.limitProfileSize, kErrBadMessage, 2, "Profile Size Mismatch",
                           "GetUDPMsg() - Profile size mismatch\n");
         return;
     }
-    if (!GetResource(g_profileMutex, "GetUDPMsg(10)")) {
+    if (!GetResource(g_transfer.profileMutex, "GetUDPMsg(10)")) {
         RaiseAlarm(kErrProgram, 3, "Get Profile Mutex Fail");
         SimLog("GetUpdMsg() - Unable to get ProfileMutex.\n");
         return;
     }
-    std::memcpy(g_profile.bytes.data(), payload.data(), kProfileSize);
-    ReleaseResource(g_profileMutex, "GetUDPMsg(10A)");
+    std::memcpy(stores.profile.bytes.data(), payload.data(), kProfileSize);
+    ReleaseResource(g_transfer.profileMutex, "GetUDPMsg(10A)");
 }
 
 bool GetFlightPlanCopy(TransferPlan* buffer, size_t size) {
+    TransferStores& stores = Stores();
     if (size != sizeof(TransferPlan) || buffer == nullptr) {
         SimLog("GetFlightPlanCopy() - Invalid size\n");
         RaiseAlarm(kErrBadMessage, 2, "Invalid Flight Plan Size");
         return false;
     }
-    if (!GetMutex(g_flightMutex, "GetFlightPlanCopy()")) {
+    if (!GetMutex(FlightMutex(), "GetFlightPlanCopy()")) {
         SimLog("GetFlightPlanCopy() - get resouece failed\n");
         return false;
     }
-    const bool complete = g_plan.header.complete != 0;
-    if (complete) *buffer = g_plan;
-    ReleaseMutex(g_flightMutex, "GetFlightPlanCopy()");
+    const bool complete = stores.plan.header.complete != 0;
+    if (complete) *buffer = stores.plan;
+    ReleaseMutex(FlightMutex(), "GetFlightPlanCopy()");
     return complete;
 }
 
 bool GetFlightPlanAsStored(TransferPlan& out) {
-    RecordLock lock(g_flightMutex, "GetFlightPlanAsStored()");
+    TransferStores& stores = Stores();
+    RecordLock lock(FlightMutex(), "GetFlightPlanAsStored()");
     if (!lock.Held()) return false;
-    out = g_plan;
+    out = stores.plan;
     return true;
 }
 
 bool GetDiskPlanCopy(DiskPlan& out) {
-    RecordLock lock(g_flightMutex, "GetDiskPlanCopy(1)", "GetDiskPlanCopy(2)");
+    TransferStores& stores = Stores();
+    RecordLock lock(FlightMutex(), "GetDiskPlanCopy(1)", "GetDiskPlanCopy(2)");
     if (!lock.Held()) return false;
-    out = g_disk;
+    out = stores.disk;
     return true;
 }
 
 bool GetProfileCopy(TransferProfile& out) {
-    ResourceLock lock(g_profileMutex, "GetProfileCopy()");
+    TransferStores& stores = Stores();
+    ResourceLock lock(g_transfer.profileMutex, "GetProfileCopy()");
     if (!lock.Held()) return false;
-    out = g_profile;
+    out = stores.profile;
     return true;
 }
 
@@ -470,15 +369,14 @@ std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,
                                           int32_t msgType) {
     std::vector<std::vector<uint8_t>> out;
     for (int first = 0; first < kPlanLegCount; first += kChunkLegCount) {
-        std::array<uint8_t, kPlanPayloadSize> payload{};
-        EncodePlanHeader(
-            header, std::span<uint8_t, kPlanHeaderWireSize>(payload.data(), kPlanHeaderWireSize));
-        std::array<PlanLeg, kChunkLegCount> chunk;
+        PlanChunk chunk;
+        chunk.header = header;
         for (int i = 0; i < kChunkLegCount; ++i) {
-            chunk[i] = legs[first + i];
-            chunk[i].index = static_cast<int16_t>(first + i);
+            chunk.legs[i] = legs[first + i];
+            chunk.legs[i].index = static_cast<int16_t>(first + i);
         }
-        EncodeLegs(chunk, payload.data() + kPlanHeaderWireSize);
+        std::array<uint8_t, kPlanPayloadSize> payload{};
+        WriteRecord(payload, chunk, kPlanChunkLayout);
         out.push_back(DataDatagram(msgType, payload));
     }
     return out;
@@ -487,11 +385,9 @@ std::vector<std::vector<uint8_t>> CutPlan(const PlanHeader& header,
 std::vector<std::vector<uint8_t>> CutDiskPlan(const DiskPlan& plan) {
     std::vector<std::vector<uint8_t>> out;
     for (const TransferProcedure* p : {&plan.sid, &plan.star}) {
+        const ProcedureChunk chunk{plan.header, *p};
         std::array<uint8_t, kProcedurePayloadSize> payload{};
-        EncodePlanHeader(plan.header, std::span<uint8_t, kPlanHeaderWireSize>(payload.data(),
-                                                                              kPlanHeaderWireSize));
-        EncodeProcedure(*p, std::span<uint8_t, kProcedureSize>(payload.data() + kPlanHeaderWireSize,
-                                                               kProcedureSize));
+        WriteRecord(payload, chunk, kProcedureChunkLayout);
         out.push_back(DataDatagram(p == &plan.sid ? kMsgSid : kMsgStar, payload));
     }
     for (auto& d : CutPlan(plan.header, plan.legs, kMsgLegs)) out.push_back(std::move(d));

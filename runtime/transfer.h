@@ -1,5 +1,6 @@
 // Flight plan, procedure and profile records that cross nodes, the stores that a
-// node keeps of them, and the cutting of plans into datagrams.
+// node keeps of them, and the cutting of plans into datagrams. Each record's layout
+// is one list of its fields (kPlanLegLayout, ...) for ReadRecord and WriteRecord.
 //
 // Readers copy a store out under its lock and work on the copy:
 //     rt::TransferPlan plan;
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/bytes.h"
 #include "runtime/resource.h"
+#include "runtime/wire.h"
 
 namespace rt {
 
@@ -37,6 +40,19 @@ struct PlanHeader {
     std::array<uint8_t, 4> reserved1{};  // in memory only
 };
 static_assert(sizeof(PlanHeader) == 40);
+
+// The travelling 36 bytes of a plan header (reserved1 stays in memory).
+inline constexpr auto kPlanHeaderLayout = [](auto& c, auto& h) {
+    c.Field(h.legCount);
+    c.Field(h.serial);
+    c.Field(h.complete);
+    c.Field(h.active);
+    c.Field(h.flightNumber);
+    c.Field(h.label);
+    c.Field(h.reserved0);
+    return c.Ok();
+};
+static_assert(LayoutSize<PlanHeader>(kPlanHeaderLayout) == kPlanHeaderWireSize);
 
 struct PlanLeg {
     double latitude = 0.0;               // byte 0
@@ -65,6 +81,34 @@ struct PlanLeg {
 };
 static_assert(sizeof(PlanLeg) == kPlanLegSize);
 
+inline constexpr auto kPlanLegLayout = [](auto& c, auto& l) {
+    c.Field(l.latitude);
+    c.Field(l.longitude);
+    c.Field(l.speed);
+    c.Field(l.altitude);
+    c.Field(l.bearing);
+    c.Field(l.distance);
+    c.Field(l.com1);
+    c.Field(l.com2);
+    c.Field(l.serial);
+    c.Field(l.reserved0);
+    c.Field(l.index);
+    c.Field(l.adf1);
+    c.Field(l.adf2);
+    c.Field(l.nav1);
+    c.Field(l.nav2);
+    c.Field(l.verticalSpeed);
+    c.Field(l.obs1);
+    c.Field(l.obs2);
+    c.Field(l.reserved1);
+    c.Field(l.name);
+    c.Field(l.nav1Name);
+    c.Field(l.nav2Name);
+    c.Field(l.reserved2);
+    return c.Ok();
+};
+static_assert(LayoutSize<PlanLeg>(kPlanLegLayout) == kPlanLegSize);
+
 struct TransferPlan {
     PlanHeader header;
     std::array<PlanLeg, kPlanLegCount> legs{};
@@ -86,6 +130,20 @@ struct TransferProcedure {
 };
 static_assert(sizeof(TransferProcedure) == kProcedureSize);
 
+inline constexpr auto kProcedureLayout = [](auto& c, auto& p) {
+    c.Field(p.reserved0);
+    c.Field(p.kind);
+    c.Field(p.legCount);
+    c.Field(p.runwayCount);
+    c.Field(p.reserved1);
+    c.Field(p.runways);
+    c.Field(p.name);
+    c.Field(p.reserved2);
+    for (auto& leg : p.legs) kPlanLegLayout(c, leg);
+    return c.Ok();
+};
+static_assert(LayoutSize<TransferProcedure>(kProcedureLayout) == kProcedureSize);
+
 // The plan as last loaded from a file on a cdu, with its procedures.
 struct DiskPlan {
     PlanHeader header;
@@ -102,13 +160,30 @@ struct TransferProfile {
     void SetSerial(int32_t serial);
 };
 
-// Field by field at the record offsets, little-endian.
-void EncodePlanHeader(const PlanHeader& h, std::span<uint8_t, kPlanHeaderWireSize> out);
-PlanHeader DecodePlanHeader(std::span<const uint8_t, kPlanHeaderWireSize> in);
-void EncodePlanLeg(const PlanLeg& leg, std::span<uint8_t, kPlanLegSize> out);
-PlanLeg DecodePlanLeg(std::span<const uint8_t, kPlanLegSize> in);
-void EncodeProcedure(const TransferProcedure& p, std::span<uint8_t, kProcedureSize> out);
-TransferProcedure DecodeProcedure(std::span<const uint8_t, kProcedureSize> in);
+// A FlightPlan or Legs payload: the plan's header and ten consecutive legs, which
+// the receiver places at the index of the first.
+struct PlanChunk {
+    PlanHeader header;
+    std::array<PlanLeg, kChunkLegCount> legs{};
+};
+inline constexpr auto kPlanChunkLayout = [](auto& c, auto& chunk) {
+    kPlanHeaderLayout(c, chunk.header);
+    for (auto& leg : chunk.legs) kPlanLegLayout(c, leg);
+    return c.Ok();
+};
+static_assert(LayoutSize<PlanChunk>(kPlanChunkLayout) == kPlanPayloadSize);
+
+// A SID or STAR payload: the disk plan's header and the procedure.
+struct ProcedureChunk {
+    PlanHeader header;
+    TransferProcedure procedure;
+};
+inline constexpr auto kProcedureChunkLayout = [](auto& c, auto& chunk) {
+    kPlanHeaderLayout(c, chunk.header);
+    kProcedureLayout(c, chunk.procedure);
+    return c.Ok();
+};
+static_assert(LayoutSize<ProcedureChunk>(kProcedureChunkLayout) == kProcedurePayloadSize);
 
 // Registers "FlightMutex" (holder "Holder1") and "PROFILEMUTEX" when not yet done
 // and empties the stores; false when the profile lock cannot be made.

@@ -1,15 +1,14 @@
 #include "runtime/vartable.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "platform/process.h"
 #include "runtime/bytes.h"
 #include "runtime/fixedtext.h"
-#include "runtime/identity.h"
-#include "runtime/netnode.h"
 #include "runtime/report.h"
 #include "runtime/resource.h"
 #include "runtime/simlog.h"
@@ -73,82 +72,129 @@ void ApplyStartValues(VarTable& t) {
     CopyText(t[296].textValue, "");
 }
 
-VarTable g_live;
-VarTable g_snapshot;
-// Held while one received datagram is applied to the live table, while SetCRi
-// writes, and while the snapshot is copied or read: no copy sees half a datagram.
-std::mutex g_tableMutex;
-std::atomic<bool> g_ready{false};
-std::atomic<bool> g_dirty{false};
-std::atomic<int> g_errors{0};
-std::atomic<OfflineStore> g_offline{OfflineStore::Live};
+// The table's state, one per process: everything of a run, so that nothing of an
+// earlier run carries over into the next; what the program and the node give it is
+// kept apart (TableModule).
+struct TableState {
+    VarTable live;      // written by the receive thread
+    VarTable snapshot;  // read by the program
+    std::atomic<bool> ready{false};
+    std::atomic<bool> dirty{false};  // the live table changed since the last copy
+    std::atomic<int> errors{0};      // bad items received
+    TrafficBlocks traffic{};
+    std::array<std::atomic<bool>, 2> trafficFresh{};
 
-ResourceHandle g_trafficLock = nullptr;
-std::array<std::array<uint8_t, kTrafficBlockSize>, 2> g_traffic{};
-std::atomic<bool> g_trafficFresh[2];
+    LineLimit limitSysError{"ParseStdUpdate() - System Error Code Received"};
+    ReportedOnce onceRange, onceTrafficLock, onceDataMutex, onceValidate, onceGetCRd, onceGetCRi,
+        onceSetCRi, onceTruncated;
+};
 
-LineLimit g_limitSysError("ParseStdUpdate() - System Error Code Received");
-ReportedOnce g_onceRange, g_onceTrafficLock, g_onceDataMutex, g_onceValidate, g_onceGetCRd,
-    g_onceGetCRi, g_onceSetCRi, g_onceTruncated;
+struct TableModule {
+    // Given by the program and the node before the start.
+    std::atomic<OfflineStore> offline{OfflineStore::Live};
+    std::atomic<const TableLink*> link{nullptr};
+    ResourceHandle trafficLock = nullptr;  // "Traffic", made once
+    // Held while one received datagram is applied to the live table, while SetCRi
+    // writes, while the snapshot is copied or read, and while the state is made anew:
+    // no copy sees half a datagram.
+    std::mutex mutex;
+    // The first start takes the state as the process made it (a program's threads may
+    // already ask TableReady); every later one makes it anew.
+    std::optional<TableState> state{std::in_place};
+    bool used = false;
+};
+TableModule g_table;
 
-int TrafficSlot(int index) {
-    return index == kTrafficAirborne ? 0 : 1;
+TableState& Table() {
+    return *g_table.state;
+}
+
+bool LinkConnected() {
+    const TableLink* link = g_table.link.load();
+    return link != nullptr && link->connected();
+}
+
+bool Stopped() {
+    const TableLink* link = g_table.link.load();
+    return link != nullptr && link->stopped();
+}
+
+void Stop() {
+    const TableLink* link = g_table.link.load();
+    if (link != nullptr) link->stop();
 }
 
 // One more bad item; above five the network stops.
 void CountError(const char* alarmText, const char* logLine = nullptr) {
-    if (g_errors.fetch_add(1) + 1 > 5) {
+    if (Table().errors.fetch_add(1) + 1 > 5) {
         RaiseAlarm(kErrProgram, 3, alarmText);
         if (logLine != nullptr) SimLog(logLine);
-        SetNetworkStop();
+        Stop();
     }
 }
 
-bool HeldRecently(const VarEntry& e, uint32_t now) {
-    return e.lastLocalWrite != 0 && now - e.lastLocalWrite <= kLocalWriteHoldMs;
+// The item at the cursor: its index, then a value of the width that the variable's
+// type gives. (Inlined, as Apply: they are the receive thread's inner loop.)
+[[gnu::always_inline]] inline ItemRead ReadItem(ByteReader& in, const VarTable& table,
+                                                UpdateItem& item) {
+    if (in.Remaining() == 0) return ItemRead::End;
+    if (!in.Field(item.index)) return ItemRead::Truncated;
+    if (item.index < 0 || item.index > STD_VAR_COUNT) return ItemRead::BadIndex;
+    item.type = table[item.index].type;
+    const size_t width = UpdateValueWidth(item.index, item.type);
+    if (width == 0) return ItemRead::BadType;
+    item.value = in.Take(width);
+    return in.Ok() ? ItemRead::Ok : ItemRead::Truncated;
 }
 
-// Applies one item to the live table; false when the rest must be dropped.
-bool ApplyItem(const UpdateItem& item, uint32_t now) {
-    VarEntry& e = g_live[item.index];
-    const uint8_t* v = item.value.data();
+[[gnu::always_inline]] inline void Apply(const UpdateItem& item, VarTable& table,
+                                         TrafficBlocks& traffic, uint32_t now) {
+    if (item.index < 0 || item.index >= kVarSlots) return;
+    if (item.type == kVarBlock) {
+        auto& block = traffic[TrafficSlot(item.index)];
+        std::copy_n(item.value.begin(), std::min(item.value.size(), block.size()), block.begin());
+        return;
+    }
+    VarEntry& e = table[item.index];
+    if (e.lastLocalWrite != 0 && now - e.lastLocalWrite <= kLocalWriteHoldMs) return;
+    ByteReader value(item.value);
     switch (item.type) {
-        case kVarReal:
-            if (!HeldRecently(e, now)) e.realValue = LoadLE<double>(v);
-            break;
-        case kVarText:
-            if (!HeldRecently(e, now)) {
-                std::array<char, 10> raw;
-                LoadField(raw, v);
-                CopyText(e.textValue, TextOf(raw));
-            }
-            break;
         case kVarInteger:
-            if (!HeldRecently(e, now)) e.intValue = LoadLE<int32_t>(v);
-            if (item.index == kSysErrorVar)
-                RaiseAlarmLimited(
-                    g_limitSysError, kErrBadMessage, 3, "System Error Received",
-                    Format("ParseStdUpdate() - System Error Code Received: %d\n", e.intValue));
+            value.Field(e.intValue);
             break;
-        case kVarBlock: {
-            if (!GetResource(g_trafficLock, "ParseStdUpdate(1)")) {
-                if (g_onceTrafficLock.First()) {
-                    SimLog("GetResource() failed\n");
-                    RaiseAlarm(kErrProgram, 3, "Get Resource Failed (3)");
-                }
-                SetNetworkStop();
-                return false;
-            }
-            const int slot = TrafficSlot(item.index);
-            std::memcpy(g_traffic[slot].data(), v, kTrafficBlockSize);
-            g_trafficFresh[slot].store(true);
-            ReleaseResource(g_trafficLock, "ParseStdUpdate(1)");
+        case kVarReal:
+            value.Field(e.realValue);
+            break;
+        case kVarText: {
+            std::array<char, 10> raw;
+            if (value.Field(raw)) CopyText(e.textValue, TextOf(raw));
             break;
         }
-        default:
-            return false;
     }
-    g_dirty.store(true);
+}
+
+// Applies one item to the live table (the caller holds the table's mutex); false
+// when the rest must be dropped.
+bool ApplyItem(TableState& t, const UpdateItem& item, uint32_t now) {
+    const bool block = item.type == kVarBlock;
+    if (block && !GetResource(g_table.trafficLock, "ParseStdUpdate(1)")) {
+        if (t.onceTrafficLock.First()) {
+            SimLog("GetResource() failed\n");
+            RaiseAlarm(kErrProgram, 3, "Get Resource Failed (3)");
+        }
+        Stop();
+        return false;
+    }
+    Apply(item, t.live, t.traffic, now);
+    if (block) {
+        t.trafficFresh[TrafficSlot(item.index)].store(true);
+        ReleaseResource(g_table.trafficLock, "ParseStdUpdate(1)");
+    } else if (item.index == kSysErrorVar) {
+        RaiseAlarmLimited(t.limitSysError, kErrBadMessage, 3, "System Error Received",
+                          Format("ParseStdUpdate() - System Error Code Received: %d\n",
+                                 t.live[kSysErrorVar].intValue));
+    }
+    t.dirty.store(true);
     return true;
 }
 
@@ -157,7 +203,7 @@ void ReportInvalidIndex(ReportedOnce& once, const char* alarm, const char* logFm
         if (alarm != nullptr) RaiseAlarm(kErrProgram, 3, alarm);
         SimLog(Format(logFmt, index));
     }
-    SetNetworkStop();
+    Stop();
 }
 
 }  // namespace
@@ -191,16 +237,32 @@ size_t UpdateValueWidth(int index, int type) {
 ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const VarTable& table,
                         UpdateItem& item) {
     if (offset >= payload.size()) return ItemRead::End;
-    if (payload.size() - offset < 4) return ItemRead::Truncated;
-    item.index = LoadLE<int32_t>(payload.data() + offset);
-    if (item.index < 0 || item.index > STD_VAR_COUNT) return ItemRead::BadIndex;
-    item.type = table[item.index].type;
-    const size_t width = UpdateValueWidth(item.index, item.type);
-    if (width == 0) return ItemRead::BadType;
-    if (payload.size() - offset - 4 < width) return ItemRead::Truncated;
-    item.value = payload.subspan(offset + 4, width);
-    offset += 4 + width;
-    return ItemRead::Ok;
+    ByteReader in(payload.subspan(offset));
+    const ItemRead read = ReadItem(in, table, item);
+    if (read == ItemRead::Ok) offset += in.Offset();
+    return read;
+}
+
+bool WriteUpdateItem(ByteWriter& out, const VarEntry& entry, std::span<const uint8_t> block) {
+    const size_t width = UpdateValueWidth(entry.index, entry.type);
+    if (width == 0 || out.Remaining() < 4 + width) return false;
+    out.Field(entry.index);
+    switch (entry.type) {
+        case kVarInteger:
+            return out.Field(entry.intValue);
+        case kVarReal:
+            return out.Field(entry.realValue);
+        case kVarText: {
+            std::array<char, 10> text = entry.textValue;
+            text[9] = 0;
+            return out.Field(text);
+        }
+        default: {  // a traffic block; what the block lacks is zeros
+            block = block.first(std::min(block.size(), width));
+            static constexpr std::array<uint8_t, kTrafficBlockSize> kZeros{};
+            return out.Put(block) && out.Put(std::span(kZeros).first(width - block.size()));
+        }
+    }
 }
 
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
@@ -208,24 +270,18 @@ void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
     const size_t width = UpdateValueWidth(entry.index, entry.type);
     if (width == 0) return;
     const size_t at = payload.size();
-    payload.resize(at + 4 + width, 0);
-    uint8_t* p = payload.data() + at;
-    StoreLE(p, entry.index);
-    switch (entry.type) {
-        case kVarInteger:
-            StoreLE(p + 4, entry.intValue);
-            break;
-        case kVarReal:
-            StoreLE(p + 4, entry.realValue);
-            break;
-        case kVarText:
-            StoreField(p + 4, entry.textValue);
-            p[4 + 9] = 0;
-            break;
-        case kVarBlock:
-            std::memcpy(p + 4, block.data(), std::min(block.size(), width));
-            break;
-    }
+    payload.resize(at + 4 + width);
+    ByteWriter out(std::span<uint8_t>(payload).subspan(at));
+    WriteUpdateItem(out, entry, block);
+}
+
+void ApplyUpdateItem(const UpdateItem& item, VarTable& table, TrafficBlocks& traffic,
+                     uint32_t now) {
+    Apply(item, table, traffic, now);
+}
+
+void SetTableLink(const TableLink* link) {
+    g_table.link.store(link);
 }
 
 void InitEntry(int index, int type) {
@@ -233,55 +289,54 @@ void InitEntry(int index, int type) {
         SimLog("InitEntry() - Index >= STD_VAR_COUNT\n");
         FatalExit(100);
     }
-    if (g_live[index].type != kVarUndefined)
-        SimLog(Format("InitEntry() - Duplicate Index: %d\n", index));
-    ClearEntry(g_live[index], index, type);
+    VarEntry& e = Table().live[index];
+    if (e.type != kVarUndefined) SimLog(Format("InitEntry() - Duplicate Index: %d\n", index));
+    ClearEntry(e, index, type);
 }
 
 int InitVarTable() {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    g_ready.store(false);
-    ClearTable(g_live);
+    std::lock_guard<std::mutex> lock(g_table.mutex);
+    if (g_table.used) g_table.state.emplace();
+    g_table.used = true;
+    TableState& t = Table();
+    ClearTable(t.live);
     int n = 0;
     ForEachDefinition([&](int i, int type) {
         InitEntry(i, type);
         ++n;
     });
-    ApplyStartValues(g_live);
-    // No traffic yet (the node runs before any reader, so without the traffic lock).
-    for (auto& block : g_traffic) block.fill(0);
-    for (auto& fresh : g_trafficFresh) fresh.store(false);
-    g_snapshot = g_live;
-    g_dirty.store(false);
-    g_ready.store(true);
+    ApplyStartValues(t.live);
+    t.snapshot = t.live;
+    t.ready.store(true);
     return n;
 }
 
 bool TableReady() {
-    return g_ready.load();
+    return Table().ready.load();
 }
 
 bool CreateTrafficLock() {
-    if (g_trafficLock == nullptr) g_trafficLock = RegisterResource("Traffic");
-    return g_trafficLock != nullptr;
+    if (g_table.trafficLock == nullptr) g_table.trafficLock = RegisterResource("Traffic");
+    return g_table.trafficLock != nullptr;
 }
 
 void ParseStdUpdate(std::span<const uint8_t> datagram) {
-    if (NetworkStopped()) return;
+    if (Stopped()) return;
     DatagramHeader h;
     if (!DecodeHeader(datagram, h)) return;
     const auto payload = datagram.subspan(kHeaderSize);
     const uint32_t now = plat::TickCount();
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    size_t offset = 0;
+    std::lock_guard<std::mutex> lock(g_table.mutex);
+    TableState& t = Table();
+    ByteReader in(payload);
     for (int32_t i = 0; i < h.count; ++i) {
         UpdateItem item;
-        switch (NextUpdateItem(payload, offset, g_live, item)) {
+        switch (ReadItem(in, t.live, item)) {
             case ItemRead::Ok:
-                if (!ApplyItem(item, now)) return;
+                if (!ApplyItem(t, item, now)) return;
                 continue;
             case ItemRead::BadIndex:
-                if (g_onceRange.First()) {
+                if (t.onceRange.First()) {
                     std::string text =
                         Format("ParseStdUpdate() - Index out of range. Ct: %d i: %d Index %d",
                                h.count, i, item.index);
@@ -300,7 +355,7 @@ void ParseStdUpdate(std::span<const uint8_t> datagram) {
             case ItemRead::End:
             case ItemRead::Truncated:
                 // Items announced but not (wholly) sent: what arrived whole is applied.
-                if (g_onceTruncated.First())
+                if (t.onceTruncated.First())
                     SimLog(Format("ParseStdUpdate() - Items run past the end. Ct: %d i: %d\n",
                                   h.count, i));
                 CountError("Error Threshold Exceeded",
@@ -311,25 +366,26 @@ void ParseStdUpdate(std::span<const uint8_t> datagram) {
 }
 
 void FreshenCopy() {
-    if (NetworkStopped() || !g_dirty.load()) return;
+    TableState& t = Table();
+    if (Stopped() || !t.dirty.load()) return;
     ResourceHandle dataMutex = FindSystemResource("DATAMUTEX");
     if (dataMutex == nullptr) {
-        if (g_onceDataMutex.First()) {
+        if (t.onceDataMutex.First()) {
             RaiseAlarm(kErrBadMessage, 3, "Data Mutex is NULL");
             SimLog("FreshenCopy() - DataMutex is NULL\n");
         }
-        SetNetworkStop();
+        Stop();
         return;
     }
     if (!dataMutex->Lock(std::numeric_limits<uint32_t>::max())) {
         SimLog("FreshenCopy() - Wait Failed\n");
-        SetNetworkStop();
+        Stop();
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        g_snapshot = g_live;
-        g_dirty.store(false);
+        std::lock_guard<std::mutex> lock(g_table.mutex);
+        t.snapshot = t.live;
+        t.dirty.store(false);
     }
     if (!dataMutex->Unlock()) {
         RaiseAlarm(kErrProgram, 3, "Freshen Copy Mutex Error (2)");
@@ -342,20 +398,20 @@ bool ValidateAndFreshen(int index) {
     if (index >= 0 && index <= STD_VAR_COUNT) {
         FreshenCopy();
         if (index < STD_VAR_COUNT) return true;
-        if (g_onceValidate.First()) {
+        if (Table().onceValidate.First()) {
             RaiseAlarm(kErrProgram, 3, "Index Error (6)");
             SimLog(Format("ValidateAndFreshen() - Index error: %d\n", index));
         }
         return false;
     }
-    ReportInvalidIndex(g_onceValidate, "Invalid Index (5)",
+    ReportInvalidIndex(Table().onceValidate, "Invalid Index (5)",
                        "ValidateAndFreshen() - Invalid index: %d\n", index);
     return false;
 }
 
 double GetCRd(int index) {
     if (index < 0 || index > STD_VAR_COUNT) {
-        ReportInvalidIndex(g_onceGetCRd, "Get CRd() Invalid Index",
+        ReportInvalidIndex(Table().onceGetCRd, "Get CRd() Invalid Index",
                            "GetCRd() - Invalid index: %d\n", index);
         return 0.0;
     }
@@ -371,7 +427,7 @@ double GetCRd(int index) {
 
 int GetCRi(int index) {
     if (index < 0 || index > STD_VAR_COUNT) {
-        ReportInvalidIndex(g_onceGetCRi, nullptr, "GetCRi() - Invalid index: %d\n", index);
+        ReportInvalidIndex(Table().onceGetCRi, nullptr, "GetCRi() - Invalid index: %d\n", index);
         return 0;
     }
     if (!TableReady() || !ValidateAndFreshen(index)) return 0;
@@ -401,28 +457,30 @@ void SetCRi(int index, int value) {
 
 void SetCRi(int index, int value, bool echo) {
     if (index < 0 || index > STD_VAR_COUNT) {
-        ReportInvalidIndex(g_onceSetCRi, nullptr, "SetCRi() - Invalid index: %d\n", index);
+        ReportInvalidIndex(Table().onceSetCRi, nullptr, "SetCRi() - Invalid index: %d\n", index);
         return;
     }
-    if (!Connected()) {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        VarTable& t = g_offline.load() == OfflineStore::Snapshot ? g_snapshot : g_live;
-        t[index].intValue = value;
+    if (!LinkConnected()) {
+        std::lock_guard<std::mutex> lock(g_table.mutex);
+        TableState& t = Table();
+        VarTable& to = g_table.offline.load() == OfflineStore::Snapshot ? t.snapshot : t.live;
+        to[index].intValue = value;
         return;
     }
     if (!TableReady() || !ValidateAndFreshen(index)) return;
     int32_t liveType = kVarUndefined;
     {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        VarEntry& live = g_live[index];
+        std::lock_guard<std::mutex> lock(g_table.mutex);
+        TableState& t = Table();
+        VarEntry& live = t.live[index];
         liveType = live.type;
         if (liveType == kVarInteger) {
             const uint32_t now = plat::TickCount();
             live.lastLocalWrite = now;
             live.intValue = value;
             if (echo) {
-                g_snapshot[index].lastLocalWrite = now;
-                g_snapshot[index].intValue = value;
+                t.snapshot[index].lastLocalWrite = now;
+                t.snapshot[index].intValue = value;
             }
         }
     }
@@ -432,62 +490,59 @@ void SetCRi(int index, int value, bool echo) {
             Format("SetCRi() - Data type mismatch for index: %d. Var Type: %d\n", index, liveType));
         return;
     }
+    VarEntry sent;
+    sent.index = index;
+    sent.type = kVarInteger;
+    sent.intValue = value;
+    std::array<uint8_t, 8> item;
+    ByteWriter out(item);
+    WriteUpdateItem(out, sent);
+    // The node's send fills in the sender and the manager as the receiver.
     DatagramHeader h;
     h.msgClass = kClassData;
     h.msgType = kMsgUpdate;
     h.count = 1;
     h.serial = NextSerial();
-    h.from = static_cast<int16_t>(OwnNetNodeId());
-    h.to = ManagerNodeId;
-    std::array<uint8_t, 8> item;
-    StoreLE(item.data(), index);
-    StoreLE(item.data() + 4, value);
     auto datagram = BuildDatagram(h, item);
-    if (SimComXmt(datagram) != 0) {
+    const TableLink* link = g_table.link.load();
+    if (link == nullptr || link->send(datagram) != 0) {
         SimLog(Format("SetCri() - Send Error. Serial: %d\n", h.serial));
         PreviousSerial();
     }
 }
 
 void SetOfflineStore(OfflineStore store) {
-    g_offline.store(store);
+    g_table.offline.store(store);
 }
 
 VarEntry SnapshotEntry(int index) {
     if (index < 0 || index >= STD_VAR_COUNT) return VarEntry{};
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    return g_snapshot[index];
+    std::lock_guard<std::mutex> lock(g_table.mutex);
+    return Table().snapshot[index];
 }
 
 bool LockTraffic(const char* caller) {
-    return GetResource(g_trafficLock, caller);
+    return GetResource(g_table.trafficLock, caller);
 }
 
 void UnlockTraffic(const char* caller) {
-    ReleaseResource(g_trafficLock, caller);
+    ReleaseResource(g_table.trafficLock, caller);
 }
 
 std::span<const uint8_t, kTrafficBlockSize> TrafficBuffer(int index) {
-    return g_traffic[TrafficSlot(index)];
+    return Table().traffic[TrafficSlot(index)];
 }
 
 bool TrafficFresh(int index) {
-    return g_trafficFresh[TrafficSlot(index)].load();
+    return Table().trafficFresh[TrafficSlot(index)].load();
 }
 
 void ClearTrafficFresh(int index) {
-    g_trafficFresh[TrafficSlot(index)].store(false);
+    Table().trafficFresh[TrafficSlot(index)].store(false);
 }
 
 int UpdateErrorCount() {
-    return g_errors.load();
-}
-
-void ResetVarTableReports() {
-    g_errors.store(0);
-    for (ReportedOnce* o : {&g_onceRange, &g_onceTrafficLock, &g_onceDataMutex, &g_onceValidate,
-                            &g_onceGetCRd, &g_onceGetCRi, &g_onceSetCRi, &g_onceTruncated})
-        o->Reset();
+    return Table().errors.load();
 }
 
 }  // namespace rt

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/bytes.h"
 #include "runtime/traffic.h"
 
 namespace rt {
@@ -65,7 +66,15 @@ int DefineStdVariables(VarTable& table);
 // traffic blocks); 0 when such an item cannot be read.
 size_t UpdateValueWidth(int index, int type);
 
-// One item of an Update payload.
+// The two traffic blocks beside a table: 262 (airborne) and 263 (ground).
+using TrafficBlocks = std::array<std::array<uint8_t, kTrafficBlockSize>, 2>;
+// The block of 262 or 263 among them; any other index gives the ground block.
+inline size_t TrafficSlot(int index) {
+    return index == kTrafficAirborne ? 0 : 1;
+}
+
+// One item of an Update payload: the variable's index and its value, whose width
+// both ends know from the variable's type.
 struct UpdateItem {
     int32_t index = 0;
     int32_t type = kVarUndefined;
@@ -77,11 +86,36 @@ enum class ItemRead { Ok, End, BadIndex, BadType, Truncated };
 // runs past the payload's end.
 ItemRead NextUpdateItem(std::span<const uint8_t> payload, size_t& offset, const VarTable& table,
                         UpdateItem& item);
-// Appends one item with the value of the entry (or the block for 262 / 263).
+// Writes one item with the value of the entry (or the block for 262 / 263); false,
+// and nothing written, when the entry's type has no item or the item does not fit.
+bool WriteUpdateItem(ByteWriter& out, const VarEntry& entry, std::span<const uint8_t> block = {});
+// The same at the end of a payload.
 void AppendUpdateItem(std::vector<uint8_t>& payload, const VarEntry& entry,
                       std::span<const uint8_t> block = {});
+// Applies a read item to a table and its traffic blocks: the node's live table and
+// the manager's own copy alike. The value goes into the variable's entry (a text cut
+// to nine characters), a block into its traffic block. An entry that this node changed
+// itself within the last 250 ms before `now` (a tick count) keeps its value.
+void ApplyUpdateItem(const UpdateItem& item, VarTable& table, TrafficBlocks& traffic, uint32_t now);
 
-// The node's own table, its traffic blocks empty and not fresh.
+// What the table asks of the network node: whether it is connected, the sending of a
+// datagram to the manager (0 when sent), and the network stop flag, which the table's
+// faults set and which ends the applying of updates. The node installs it when it
+// starts; without it the table is offline (SetCRi sends nothing) and never stopped.
+struct TableLink {
+    bool (*connected)();
+    int (*send)(std::span<uint8_t> datagram);
+    bool (*stopped)();
+    void (*stop)();
+};
+// The link lives as long as the process (nullptr: none).
+void SetTableLink(const TableLink* link);
+
+// The node's own table, made anew with everything of the table's state: types and
+// start values, the snapshot, the traffic blocks (empty, not fresh), the flags, the
+// error count and the reported-once messages. What the program and the node gave it
+// stays (SetOfflineStore, SetTableLink, the "Traffic" lock). Runs before the program's
+// threads read the table.
 int InitVarTable();
 void InitEntry(int index, int type);
 bool TableReady();
@@ -118,7 +152,5 @@ bool TrafficFresh(int index);
 void ClearTrafficFresh(int index);
 
 int UpdateErrorCount();
-// Test seam: clears the error count and the reported-once flags.
-void ResetVarTableReports();
 
 }  // namespace rt

@@ -1,7 +1,6 @@
 #include "runtime/wire.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 #include "runtime/bytes.h"
@@ -11,41 +10,24 @@
 namespace rt {
 
 namespace {
-std::mutex g_serialMutex;
-SerialCounter g_serial;
-std::atomic<bool> g_versionReported{false};
+
+// The wire's state, one per process: the node's serial counter and whether a wrong
+// version was reported, both under the mutex.
+struct WireState {
+    SerialCounter serial;
+    bool versionReported = false;
+};
+std::mutex g_wireMutex;
+WireState g_wire;
+
 }  // namespace
 
-bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& h) {
-    if (bytes.size() < kHeaderSize) return false;
-    const uint8_t* b = bytes.data();
-    h.msgClass = LoadLE<int32_t>(b + 0);
-    h.msgType = LoadLE<int32_t>(b + 4);
-    h.serial = LoadLE<int32_t>(b + 8);
-    h.count = LoadLE<int32_t>(b + 12);
-    h.sysError = LoadLE<int32_t>(b + 16);
-    h.aux = LoadLE<int32_t>(b + 20);
-    h.length = LoadLE<int32_t>(b + 24);
-    h.version = LoadLE<int32_t>(b + 28);
-    h.from = LoadLE<int16_t>(b + 32);
-    h.to = LoadLE<int16_t>(b + 34);
-    return true;
+bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& header) {
+    return ReadRecord(bytes, header, kDatagramHeaderLayout);
 }
 
-bool EncodeHeader(const DatagramHeader& h, std::span<uint8_t> bytes) {
-    if (bytes.size() < kHeaderSize) return false;
-    uint8_t* b = bytes.data();
-    StoreLE(b + 0, h.msgClass);
-    StoreLE(b + 4, h.msgType);
-    StoreLE(b + 8, h.serial);
-    StoreLE(b + 12, h.count);
-    StoreLE(b + 16, h.sysError);
-    StoreLE(b + 20, h.aux);
-    StoreLE(b + 24, h.length);
-    StoreLE(b + 28, h.version);
-    StoreLE(b + 32, h.from);
-    StoreLE(b + 34, h.to);
-    return true;
+bool EncodeHeader(const DatagramHeader& header, std::span<uint8_t> bytes) {
+    return WriteRecord(bytes, header, kDatagramHeaderLayout);
 }
 
 std::vector<uint8_t> BuildDatagram(DatagramHeader header, std::span<const uint8_t> payload) {
@@ -89,18 +71,24 @@ void SerialCounter::Previous() {
 }
 
 int32_t NextSerial() {
-    std::lock_guard<std::mutex> lock(g_serialMutex);
-    return g_serial.Next();
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    return g_wire.serial.Next();
 }
 
 void PreviousSerial() {
-    std::lock_guard<std::mutex> lock(g_serialMutex);
-    g_serial.Previous();
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    g_wire.serial.Previous();
 }
 
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     if (header.version == kProtocolVersion) return true;
-    if (!g_versionReported.exchange(true)) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(g_wireMutex);
+        first = !g_wire.versionReported;
+        g_wire.versionReported = true;
+    }
+    if (first) {
         SimLog(Format("ValidateMsgVersion(%s) - Incorrect Version. Found: %d  Required: %d\n",
                       caller, header.version, kProtocolVersion));
         SimLog(Format("  Source: %d   Destination %d\n", header.from, header.to));
@@ -108,8 +96,9 @@ bool ValidateMsgVersion(const DatagramHeader& header, const char* caller) {
     return false;
 }
 
-void ResetVersionReportForTest() {
-    g_versionReported.store(false);
+void ResetWireState() {
+    std::lock_guard<std::mutex> lock(g_wireMutex);
+    g_wire = WireState{};
 }
 
 bool SerialTracker::Check(int32_t serial) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/bytes.h"
+
 namespace rt {
 
 constexpr size_t kHeaderSize = 36;
@@ -54,7 +56,23 @@ struct DatagramHeader {
     int16_t to = 0;                      // byte 34
 };
 
-// False when fewer than 36 bytes are given.
+// The header's layout: one list of its fields for reading and writing.
+inline constexpr auto kDatagramHeaderLayout = [](auto& c, auto& h) {
+    c.Field(h.msgClass);
+    c.Field(h.msgType);
+    c.Field(h.serial);
+    c.Field(h.count);
+    c.Field(h.sysError);
+    c.Field(h.aux);
+    c.Field(h.length);
+    c.Field(h.version);
+    c.Field(h.from);
+    c.Field(h.to);
+    return c.Ok();
+};
+static_assert(LayoutSize<DatagramHeader>(kDatagramHeaderLayout) == kHeaderSize);
+
+// False (the header untouched) when fewer than 36 bytes are given.
 bool DecodeHeader(std::span<const uint8_t> bytes, DatagramHeader& header);
 // Writes the header over the first 36 bytes; false when there are fewer.
 bool EncodeHeader(const DatagramHeader& header, std::span<uint8_t> bytes);
@@ -80,8 +98,9 @@ void PreviousSerial();
 // True for version 30116. The first failure of the process logs the found version
 // and the header's source and destination; later failures are silent.
 bool ValidateMsgVersion(const DatagramHeader& header, const char* caller);
-// Test seam: the next failure is logged again.
-void ResetVersionReportForTest();
+// The serial counter back at 0 and the next version failure logged again: the start
+// of a node (InitUDP), with nothing of an earlier run left.
+void ResetWireState();
 
 // The receiving side of serial continuity.
 struct SerialTracker {

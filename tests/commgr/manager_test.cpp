@@ -300,15 +300,11 @@ TEST_F(ManagerTest, AScenarioPlanReachesEveryNodeAsACdusWould) {
             EXPECT_EQ(r.h.from, 2);
             EXPECT_EQ(r.h.count, 1);
             ASSERT_EQ(r.payload.size(), rt::kPlanPayloadSize);
-            plan.header = rt::DecodePlanHeader(std::span<const uint8_t, rt::kPlanHeaderWireSize>(
-                r.payload.data(), rt::kPlanHeaderWireSize));
-            for (size_t i = 0; i < rt::kChunkLegCount; ++i) {
-                const rt::PlanLeg leg =
-                    rt::DecodePlanLeg(std::span<const uint8_t, rt::kPlanLegSize>(
-                        r.payload.data() + rt::kPlanHeaderWireSize + i * rt::kPlanLegSize,
-                        rt::kPlanLegSize));
+            rt::PlanChunk chunk;
+            ASSERT_TRUE(rt::ReadRecord(r.payload, chunk, rt::kPlanChunkLayout));
+            plan.header = chunk.header;
+            for (const rt::PlanLeg& leg : chunk.legs)
                 plan.legs[static_cast<size_t>(leg.index)] = leg;
-            }
         }
         EXPECT_EQ(rt::CheckFlightPlan(plan), rt::PlanCheck::Ok);
         EXPECT_EQ(plan.header.legCount, 3);

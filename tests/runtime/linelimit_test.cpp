@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "logfixture.h"
 
 namespace {
@@ -74,6 +76,18 @@ TEST_F(LineLimitTest, LinesBelowTheBurstAreAllWrittenMinuteByMinute) {
     EXPECT_EQ(admitted, 40u);
     rt::FlushLineLimitsAt(10 * 60000 + 7, true);
     EXPECT_EQ(Lines("Kind A ("), 0u);
+}
+
+TEST_F(LineLimitTest, AKindThatIsGoneLeavesTheFlush) {
+    // A module's state made anew takes its kinds with it, counts and all.
+    auto gone = std::make_unique<rt::LineLimit>("Kind C", 1);
+    EXPECT_EQ(Admitted(*gone, 3, 1000, 10), 1u);
+    gone.reset();
+    EXPECT_EQ(Admitted(g_kind, 7, 1000, 10), rt::kLineBurst);
+    rt::FlushLineLimitsAt(2000, true);
+    rt::ResetLineLimitsForTest();
+    EXPECT_EQ(Lines("Kind C ("), 0u);
+    EXPECT_EQ(Lines("Kind A (repeated 2 more times in 1 s, not logged)\n"), 1u);
 }
 
 TEST_F(LineLimitTest, SimLogLimitedWritesTheAdmittedLines) {

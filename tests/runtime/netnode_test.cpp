@@ -16,6 +16,14 @@ namespace {
 
 class Receive : public NodeTables {
   protected:
+    // A loopback port that nobody holds, for a node's monitor socket.
+    static uint16_t FreePort() {
+        uint32_t lo = 0;
+        EXPECT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
+        plat::UdpSocket free;
+        EXPECT_TRUE(free.Open() && free.Bind(lo, 0));
+        return free.LocalPort();
+    }
     std::vector<uint8_t> Text(std::string_view text, int16_t from = 2) {
         std::vector<uint8_t> payload(text.begin(), text.end());
         auto d = FromManager(rt::kClassControl, rt::kMsgAddress, payload);
@@ -142,12 +150,7 @@ TEST_F(Receive, StartForgetsTheManagerSocketOfAnEarlierRun) {
 TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
     uint32_t lo = 0;
     ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo));
-    uint16_t port = 0;
-    {
-        plat::UdpSocket free;  // a port nobody holds, for the monitor socket
-        ASSERT_TRUE(free.Open() && free.Bind(lo, 0));
-        port = free.LocalPort();
-    }
+    const uint16_t port = FreePort();
     const uint16_t oldPort = rt::MonitorPort();
     // The node ends long before its first registration.
     ASSERT_EQ(rt::InitUDP(nullptr, port, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
@@ -170,17 +173,71 @@ TEST_F(Receive, OversizedDatagramsAreDroppedLoggedOnceAndCounted) {
     EXPECT_EQ(Count(Log(), "Buffer over run"), 1u);
 }
 
+// Nothing of a node's run outlives it: a second start in the same process behaves
+// as the first (counters, serial numbering, lines reported once, the update error
+// count that stops the network at six).
+TEST_F(Receive, ASecondRunInOneProcessBehavesAsTheFirst) {
+    const uint16_t port = FreePort();
+    const uint16_t oldPort = rt::MonitorPort();
+    struct Seen {
+        bool connectedAtStart = true;
+        rt::NetStats stats;
+        int errors = 0;
+        bool stopped = true;
+        int value = 0;
+        size_t serialLines = 0, strangerLines = 0;
+    };
+    auto run = [&] {
+        Seen seen;
+        const size_t logBefore = Log().size();
+        // The node ends long before its first registration.
+        EXPECT_EQ(rt::InitUDP(nullptr, port, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);
+        seen.connectedAtStart = rt::Connected();
+        int32_t serial = 1;
+        auto next = [&](std::vector<uint8_t> d) {
+            rt::StoreLE<int32_t>(d.data() + 8, serial++);
+            return d;
+        };
+        Feed(next(Text("127.0.0.1 9")));  // the manager's first datagram of the run
+        const auto update = next(RawItems().Int(50, 7).Datagram());
+        Feed(update);
+        Feed(update);                   // a serial error
+        Feed(Text("127.0.0.1 9", 29));  // another node's: not in the numbering
+        for (int k = 0; k < 5; ++k) Feed(next(RawItems().Int(92, 1).Datagram()));
+        seen.stats = rt::GetNetStats();
+        seen.errors = rt::UpdateErrorCount();
+        seen.stopped = rt::NetworkStopped();
+        seen.value = rt::GetCRi(50);
+        rt::EndUDP();
+        const std::string log = Log().substr(logBefore);
+        seen.serialLines = Count(log, "Serial Error. Expected: ");
+        seen.strangerLines = Count(log, "Message from NOT db manager\n");
+        return seen;
+    };
+    const Seen first = run();
+    const Seen second = run();
+    rt::SetMonitorPort(oldPort);
+    for (const Seen& s : {first, second}) {
+        EXPECT_FALSE(s.connectedAtStart);
+        EXPECT_EQ(s.stats.received, 9);
+        EXPECT_EQ(s.stats.serialErrors, 1);
+        EXPECT_EQ(s.stats.addressReplies, 1);
+        EXPECT_EQ(s.stats.dropped, 1);
+        EXPECT_EQ(s.errors, 5);
+        EXPECT_FALSE(s.stopped);
+        EXPECT_EQ(s.value, 7);
+        EXPECT_EQ(s.serialLines, 1u);
+        EXPECT_EQ(s.strangerLines, 1u);
+    }
+}
+
 // A node with its threads on a free loopback port, and sockets that play managers.
 class LiveNode : public Receive {
   protected:
     void SetUp() override {
         Receive::SetUp();
         ASSERT_TRUE(plat::ParseIpv4("127.0.0.1", lo_));
-        {
-            plat::UdpSocket free;  // a port nobody holds, for the monitor socket
-            ASSERT_TRUE(free.Open() && free.Bind(lo_, 0));
-            port_ = free.LocalPort();
-        }
+        port_ = FreePort();
         oldPort_ = rt::MonitorPort();
         // The node's first registration is 5 s away: these tests end before it.
         ASSERT_EQ(rt::InitUDP(nullptr, port_, 12, "127.0.0.1", "255.0.0.0", 1, 1), 0);

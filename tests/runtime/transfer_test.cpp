@@ -53,7 +53,7 @@ TEST(TransferRecords, FieldsLieAtTheirOffsets) {
     rt::CopyText(leg.name, "KAPPA");
     rt::CopyText(leg.nav2Name, "ABC");
     std::array<uint8_t, rt::kPlanLegSize> b{};
-    rt::EncodePlanLeg(leg, b);
+    ASSERT_TRUE(rt::WriteRecord(b, leg, rt::kPlanLegLayout));
     EXPECT_EQ(rt::LoadLE<double>(b.data()), 1.5);
     EXPECT_EQ(rt::LoadLE<float>(b.data() + 20), 3500.0f);
     EXPECT_EQ(rt::LoadLE<int32_t>(b.data() + 40), 77);
@@ -61,7 +61,8 @@ TEST(TransferRecords, FieldsLieAtTheirOffsets) {
     EXPECT_EQ(rt::LoadLE<int16_t>(b.data() + 62), 270);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b.data() + 66)), "KAPPA");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b.data() + 83)), "ABC");
-    rt::PlanLeg back = rt::DecodePlanLeg(b);
+    rt::PlanLeg back;
+    ASSERT_TRUE(rt::ReadRecord(b, back, rt::kPlanLegLayout));
     EXPECT_EQ(back.obs2, 270);
     EXPECT_EQ(rt::TextOf(back.name), "KAPPA");
 
@@ -72,12 +73,14 @@ TEST(TransferRecords, FieldsLieAtTheirOffsets) {
     rt::CopyText(proc.name, "ROXO1A");
     proc.legs[1].index = 1;
     std::array<uint8_t, rt::kProcedureSize> pb{};
-    rt::EncodeProcedure(proc, pb);
+    ASSERT_TRUE(rt::WriteRecord(pb, proc, rt::kProcedureLayout));
     EXPECT_EQ(rt::LoadLE<int32_t>(pb.data() + 4), 2);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pb.data() + 29 + 13)), "RW27L");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pb.data() + 159)), "ROXO1A");
     EXPECT_EQ(rt::LoadLE<int16_t>(pb.data() + 176 + 96 + 48), 1);
-    EXPECT_EQ(rt::TextOf(rt::DecodeProcedure(pb).runways[1]), "RW27L");
+    rt::TransferProcedure procBack;
+    ASSERT_TRUE(rt::ReadRecord(pb, procBack, rt::kProcedureLayout));
+    EXPECT_EQ(rt::TextOf(procBack.runways[1]), "RW27L");
 }
 
 TEST_F(Transfer, StoresStartEmpty) {

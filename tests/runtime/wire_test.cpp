@@ -71,7 +71,7 @@ class WireLog : public LogInTempDir {
   protected:
     void SetUp() override {
         LogInTempDir::SetUp();
-        rt::ResetVersionReportForTest();
+        rt::ResetWireState();
     }
 };
 
