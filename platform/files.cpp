@@ -73,9 +73,8 @@ bool DeleteFile(const std::string& path) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    // A target that exists in another case is replaced under its own name, as on the
-    // original system, rather than joined by a second file that differs only in case.
-    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    std::string reason;
+    return RenameFile(from, to, reason);
 }
 
 bool MakeDirectories(const std::string& path) {
@@ -256,6 +255,8 @@ bool SafeReplaceFile(const std::string& path, std::string_view content, std::str
 }
 
 bool RenameFile(const std::string& from, const std::string& to, std::string& reason) {
+    // A target that exists in another case is replaced under its own name, as on the
+    // original system, rather than joined by a second file that differs only in case.
     if (::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0) return true;
     reason = Cause("rename", from + " to " + to, errno);
     return false;
