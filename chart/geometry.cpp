@@ -6,19 +6,6 @@
 
 namespace chart {
 
-namespace {
-
-bool TileHolds(const TileBounds& t, double latitude, double longitude) {
-    return t.north >= latitude && latitude >= t.south && t.west <= longitude && longitude <= t.east;
-}
-
-bool UsableTile(const TileBounds& t) {
-    return std::isfinite(t.north) && std::isfinite(t.south) && std::isfinite(t.west) &&
-           std::isfinite(t.east) && t.north > t.south && t.east > t.west;
-}
-
-}  // namespace
-
 bool EdgesContain(const MapRecord& map, double latitude, double longitude) {
     return map.west <= longitude && longitude <= map.east && map.south <= latitude &&
            latitude <= map.north;
@@ -27,18 +14,17 @@ bool EdgesContain(const MapRecord& map, double latitude, double longitude) {
 bool PixelOnMap(const MapRecord& map, double latitude, double longitude, int& x, int& y) {
     if (!map.tilesLoaded || map.tileRows <= 0 || map.tileColumns <= 0) return false;
     if (!EdgesContain(map, latitude, longitude)) return false;
-    const size_t count = map.tiles.size();
-    for (size_t t = 0; t < count; ++t) {
-        const TileBounds& tile = map.tiles[t];
-        if (!TileHolds(tile, latitude, longitude)) continue;
-        if (!UsableTile(tile)) return false;
-        const int column = static_cast<int>(t) / map.tileRows;
-        const int row = static_cast<int>(t) - column * map.tileRows;
-        // Both fractions lie within 0 .. 1: the tile holds the position.
-        y = static_cast<int>((tile.north - latitude) / (tile.north - tile.south) * kTileSide) +
-            kTileSide * row;
-        x = static_cast<int>((tile.west - longitude) / (tile.west - tile.east) * kTileSide) +
-            kTileSide * column;
+    const rt::Position p{latitude, longitude};
+    const int count = static_cast<int>(map.tiles.size());
+    for (int t = 0; t < count; ++t) {
+        const TileBounds& tile = map.tiles[static_cast<size_t>(t)];
+        if (!rt::BoxContains(tile, p)) continue;
+        rt::MapPixel in;
+        if (!rt::TilePixel(tile, p, kTileSide, in)) return false;
+        const int column = t / map.tileRows;
+        const int row = t - column * map.tileRows;
+        y = in.y + kTileSide * row;
+        x = in.x + kTileSide * column;
         return y >= 0 && y <= map.imageHeight && x >= 0 && x <= map.imageWidth;
     }
     return false;

@@ -10,18 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/mappack.h"
+
 namespace chart {
 
 constexpr int kScaleSlots = 5;      // slots 0 .. 3 are searched; 4 is never filled
 constexpr int kSearchedScales = 4;  // scale indices 0 .. 3
 constexpr int kMapsPerScale = 100;
 constexpr int kNoScale = 100;  // the scale index of an unknown scale number
-constexpr int kTileSide = 256;
-
-// A tile's edges in degrees.
-struct TileBounds {
-    double north = 0.0, south = 0.0, west = 0.0, east = 0.0;
-};
 
 struct MapRecord {
     std::vector<TileBounds> tiles;  // filled when the map is loaded
