@@ -10,11 +10,11 @@
 
 namespace chart {
 
-constexpr int kLoadAlways = 1;    // LoadMap mode: load even when loaded before
+constexpr int kLoadAlways = 1;     // LoadMap mode: load even when loaded before
 constexpr int kLoadFirstTime = 2;  // LoadMap mode: skip a map whose tiles are loaded
 
 struct LoadedMap {
-    plat::SurfacePtr picture;      // the one decoded map picture, or none
+    plat::SurfacePtr picture;            // the one decoded map picture, or none
     int scaleIndex = -1, mapIndex = -1;  // whose picture it is
     std::array<char, 400> lastPack{'M', '9', '9', '9', '9', '9'};  // pack path last loaded
 };

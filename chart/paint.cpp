@@ -71,7 +71,7 @@ struct Point {
 };
 
 // The view of one paint: its size and the map pixel at its centre.
-struct View {
+struct ViewBox {
     int w = 0, h = 0, cx = 0, cy = 0;
     const MapRecord* map = nullptr;
     // The picture point of a map pixel.
@@ -148,10 +148,14 @@ void DrawSetupOverlay(plat::SurfaceHandle s, int clientW, int clientH, const Set
         Text(s, 4, left + 250, y, rt::Format("%d", value), kBlack);
         y += 20;
     }
-    const std::pair<const char*, const char*> keys[] = {
-        {"Move Left", "Left Arrow"}, {"Move Right", "Right Arrow"}, {"Move Down", "Down Arrow"},
-        {"Move Up", "Up Arrow"},     {"Smaller Window", "-"},       {"Larger Window", "+"},
-        {"Done", "F2"},              {"Save Parameters", "F3"}};
+    const std::pair<const char*, const char*> keys[] = {{"Move Left", "Left Arrow"},
+                                                        {"Move Right", "Right Arrow"},
+                                                        {"Move Down", "Down Arrow"},
+                                                        {"Move Up", "Up Arrow"},
+                                                        {"Smaller Window", "-"},
+                                                        {"Larger Window", "+"},
+                                                        {"Done", "F2"},
+                                                        {"Save Parameters", "F3"}};
     for (const auto& [action, key] : keys) {
         if (std::string_view(key) == "F3" && !p.changed) break;
         Text(s, 4, left + 80, y, action, kBlack);
@@ -170,7 +174,7 @@ struct KindDraw {
 };
 
 template <typename Rec>
-void DrawList(plat::SurfaceHandle s, const View& v, Rec* head, const KindDraw& k,
+void DrawList(plat::SurfaceHandle s, const ViewBox& v, Rec* head, const KindDraw& k,
               LabelGrid& grid) {
     if (k.symbol == nullptr) return;
     const int sw = plat::SurfaceWidth(k.symbol), sh = plat::SurfaceHeight(k.symbol);
@@ -189,7 +193,7 @@ void DrawList(plat::SurfaceHandle s, const View& v, Rec* head, const KindDraw& k
     }
 }
 
-void DisplayData(plat::SurfaceHandle s, const View& v, int scale) {
+void DisplayData(plat::SurfaceHandle s, const ViewBox& v, int scale) {
     static LabelGrid grid;
     grid.Clear(v.w, v.h);
     if (Flag(kVarShowAirports, kVarShowAirports2) && (scale == 2 || scale == 3)) {
@@ -211,8 +215,8 @@ void DisplayData(plat::SurfaceHandle s, const View& v, int scale) {
             rt::SimLog("DisplayData() - GetResource() - failed\n");
             rt::FatalExit(11);
         }
-        DrawList(s, v, rt::WayPointAnchor(),
-                 {Art().waypoint.get(), -5, scale == 1 ? 0 : -2, true}, grid);
+        DrawList(s, v, rt::WayPointAnchor(), {Art().waypoint.get(), -5, scale == 1 ? 0 : -2, true},
+                 grid);
     }
 }
 
@@ -249,7 +253,7 @@ void Airplane(plat::SurfaceHandle s, int x, int y) {
                      true);
 }
 
-void ShowTraffic(plat::SurfaceHandle s, const View& v, int scale) {
+void ShowTraffic(plat::SurfaceHandle s, const ViewBox& v, int scale) {
     std::array<uint8_t, rt::kTrafficBlockSize> block{};
     const int index = scale != 0 ? rt::kTrafficAirborne : rt::kTrafficGround;
     if (!rt::LockTraffic("ShowTraffic()")) return;
@@ -296,7 +300,7 @@ void ShowTraffic(plat::SurfaceHandle s, const View& v, int scale) {
     }
 }
 
-void PlanPoints(plat::SurfaceHandle s, const View& v, const rt::TransferPlan& plan) {
+void PlanPoints(plat::SurfaceHandle s, const ViewBox& v, const rt::TransferPlan& plan) {
     const int count = std::clamp(plan.header.legCount, 0, rt::kPlanLegCount);
     for (int i = 0; i < count; ++i) {
         const rt::PlanLeg& leg = plan.legs[static_cast<size_t>(i)];
@@ -366,7 +370,7 @@ void CountPaint() {
 
 // Copies the view's part of the map picture to the compose picture, cut to the picture:
 // a picture smaller than the view leaves black around it.
-void CopyMap(plat::SurfaceHandle s, plat::SurfaceHandle picture, const View& v) {
+void CopyMap(plat::SurfaceHandle s, plat::SurfaceHandle picture, const ViewBox& v) {
     int sx = v.cx - v.w / 2, sy = v.cy - v.h / 2;
     int dx = kBorder, dy = kBorder, w = v.w, h = v.h;
     if (sx < 0) {
@@ -430,7 +434,8 @@ int LoadSymbols(const std::string& workDir) {
 }
 
 bool LoadBezel(const std::string& workDir, bool thin) {
-    Art().bezel.reset(plat::LoadSurface(plat::JoinPath(workDir, thin ? "bcmtzt.rls" : "bcmtz.rls")));
+    Art().bezel.reset(
+        plat::LoadSurface(plat::JoinPath(workDir, thin ? "bcmtzt.rls" : "bcmtz.rls")));
     return Art().bezel != nullptr;
 }
 
@@ -463,7 +468,7 @@ plat::SurfaceHandle PaintChart(const PaintRequest& request) {
         rt::SimLog("PaintChart() - MemBitmap fail (5)\n");
         rt::FatalExit(146);
     }
-    View v;
+    ViewBox v;
     v.w = clientW - 2 * kBorder;
     v.h = clientH - 2 * kBorder;
     v.map = map;
@@ -567,7 +572,7 @@ std::string HeadingText(double heading) {
 
 std::string AltitudeText(double altitude) {
     const int a = RoundClamped(altitude / 10.0, -99999, 99999) * 10;
-    const char* form = a >= 100000 ? "Alt: %4d"
+    const char* form = a >= 100000  ? "Alt: %4d"
                        : a >= 10000 ? "Alt: %5d"
                        : a >= 1000  ? "Alt: %4d"
                        : a >= 100   ? "Alt: %3d"
