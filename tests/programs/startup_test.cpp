@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "packfixture.h"
 #include "testenv.h"
 
 namespace {
+
+// What the chart needs to keep running: its artwork and one map pack.
+void InstallChartFiles(const std::string& dir) {
+    testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/chart", dir);
+    chartfake::WritePack(plat::JoinPath(dir, "Maps"), "M01DENVER", {40.0, 39.0, -105.5, -104.0});
+}
 
 class Startup : public ::testing::Test {
   protected:
@@ -30,9 +37,11 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
         for (const auto* d : {&a, &b, &c}) testenv::InstallCduFiles(d->path());
-        // The flipdeck's flap art, so that it keeps running.
-        for (const auto* d : {&a, &b, &c})
+        // The flipdeck's flap art and the chart's art and maps, so that they keep running.
+        for (const auto* d : {&a, &b, &c}) {
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", d->path());
+            InstallChartFiles(d->path());
+        }
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));
@@ -107,10 +116,12 @@ TEST_F(Startup, RetiredKeywordEndsThroughTheFatalExit) {
 
 TEST_F(Startup, StopSignalEndsCleanly) {
     testenv::InstallDemoWorld(work_.path());
+    InstallChartFiles(work_.path());
     testenv::Child chart(CHART_EXE, {}, work_.path(), Env("30"));
-    ASSERT_TRUE(testenv::WaitForText(work_ / "MAPS_RIGHT.log", "Starting Chart", 10000));
+    ASSERT_TRUE(testenv::WaitForText(work_ / "MAPS_RIGHT.log", "Chart list initialized", 15000));
     ::kill(chart.pid(), SIGTERM);
-    EXPECT_EQ(chart.Wait(5000), 0);
+    // The rest of the start-up (4 s of waits) comes first, then the message loop ends.
+    EXPECT_EQ(chart.Wait(10000), 0);
 }
 
 }  // namespace
