@@ -4,11 +4,18 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/images.h"
 #include "platform/msgbox.h"
+#include "platform/scriptinput.h"
+#include "platform/window.h"
 
 namespace plat {
 
@@ -55,6 +62,39 @@ struct Window {
     SDL_Texture* canvasTexture = nullptr;
     int canvasWidth = 0, canvasHeight = 0;
 };
+
+// What the window service keeps for the process: the windows, the event queues, the
+// scripted input and the picture knobs.
+struct WindowSystem {
+    bool videoTried = false, videoUp = false;
+    std::set<std::string> classes;
+    std::vector<std::unique_ptr<Window>> windows;  // never freed before the process ends
+    std::mutex postMutex;
+    std::deque<Event> posted;  // from any thread
+    std::deque<Event> local;   // from the window thread
+    bool scriptRead = false;
+    std::vector<ScriptedEvent> script;
+    size_t scriptNext = 0;
+    std::set<std::string> unknownWindows;  // names of scripted events already reported
+    bool quitSent = false;
+    std::string shotDir;
+    uint64_t shotEvery = 0;
+    bool shotsRead = false;
+};
+
+WindowSystem& Sys();
+
+// The live window with that SDL id, or with that title or class; nullptr when none.
+Window* FindWindowById(uint32_t id);
+Window* FindWindowByName(std::string_view name);
+
+// Reads COCKPIT_SHOT and COCKPIT_SHOT_EVERY once.
+void ReadShotKnobs(WindowSystem& s);
+// Writes the window's last presented frame as its picture, named after its class and the
+// suffix, when pictures are asked for.
+void SaveShot(const Window& w, const std::string& suffix);
+// The pictures of all live windows (at exit).
+void SaveAllShots();
 
 // The virtual-key code of an SDL key, 0 for keys without one.
 int VirtualKeyFromSdl(SDL_Keycode key);
