@@ -248,8 +248,11 @@ void Airplane(plat::SurfaceHandle s, int x, int y) {
     const double heading = ClampReal(rt::GetCRd(kVarAirplaneHeading), -360.0, 360.0);
     plat::SurfacePtr turned(plat::RotateSurface(plane, heading));
     if (!turned) return;
-    const int k = (plat::SurfaceWidth(turned.get()) - 200) / 10;
-    plat::AlphaBlend(s, {x - 28 - k, y - 15 - k, 60, 60}, turned.get(), {0, 0, 200, 200}, 200,
+    // The whole turned picture, shrunk as the 200 x 200 symbol is to 60 x 60 and centred
+    // where the upright symbol's centre lies, so that no turn cuts off a wing.
+    const int tw = plat::SurfaceWidth(turned.get()), th = plat::SurfaceHeight(turned.get());
+    const int w = tw * 60 / 200, h = th * 60 / 200;
+    plat::AlphaBlend(s, {x + 2 - w / 2, y + 15 - h / 2, w, h}, turned.get(), {0, 0, tw, th}, 200,
                      true);
 }
 
