@@ -244,10 +244,12 @@ bool WindowProc(const plat::Event& ev) {
         case plat::EventType::Destroy:
             plat::PostQuitMessage(0);
             return true;
-        case plat::EventType::Size:
-            g_win.width = std::max(ev.x, kMinClientSide);
-            g_win.height = std::max(ev.y, kMinClientSide);
+        case plat::EventType::Size: {
+            const plat::WindowRect r = plat::GetWindowRect(g_win.handle);
+            g_win.width = std::max(r.width, kMinClientSide);
+            g_win.height = std::max(r.height, kMinClientSide);
             return true;
+        }
         case plat::EventType::Paint:
             PaintHandler();
             return true;

@@ -124,6 +124,44 @@ TEST_F(Chart, StartsOnItsMapsAndWritesItsCatalog) {
     EXPECT_NE(drawtrace::FindText(*last, "Long: -122.31"), nullptr);
 }
 
+TEST_F(Chart, SetupModeAttributionAndEscape) {
+    testenv::TempDir dir;
+    Prepare(dir);
+    Config("HlxMapsRight", "winx 100\nwiny 100\nwidth 500\nheight 500\n");
+    // After the start-up (about 9 s): F2 (on its release) enters setup mode; the wheel
+    // up makes the window larger, the right arrow moves it, F3 saves, F2 leaves. Then a
+    // click on the attribution line shows the attribution, one on its OK hides it, and
+    // Esc ends the program.
+    testenv::WriteFile(dir / "input.txt",
+                       "11000 key 113\n11050 keyup 113\n12000 wheel 120\n12500 key 39\n"
+                       "13000 key 114\n14000 key 113\n14050 keyup 113\n15000 click 250 40\n"
+                       "16000 click 290 210\n17000 key 27\n");
+    testenv::Env env = Env(dir.path(), "40");
+    env.vars.emplace_back("COCKPIT_INPUT", dir / "input.txt");
+    const auto r = testenv::Run(CHART_EXE, {}, dir.path(), env, 60000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string cfg = testenv::ReadFile(root_ / "OrbenaConfigs/HlxMapsRight.cfg");
+    for (const char* line : {"winx 101\n", "winy 100\n", "width 501\n", "height 501\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+
+    const drawtrace::Trace trace = drawtrace::ReadTrace(dir / "trace.txt");
+    std::string panels;  // S: setup panel without the save row, V: with it, A: attribution
+    for (const drawtrace::Frame& f : trace.frames) {
+        if (drawtrace::FindText(f, "SETUP") != nullptr)
+            panels += drawtrace::FindText(f, "Save Parameters") != nullptr ? 'V' : 'S';
+        else if (drawtrace::FindText(f, "Copyright Information") != nullptr)
+            panels += 'A';
+        else if (!panels.empty() && panels.back() != '-')
+            panels += '-';
+    }
+    // Setup without a change, with the change until the save, without it after; then the
+    // attribution, then the chart alone.
+    EXPECT_NE(panels.find("SV"), std::string::npos) << panels;
+    EXPECT_NE(panels.find("VS"), std::string::npos) << panels;
+    EXPECT_NE(panels.find("-A"), std::string::npos) << panels;
+    EXPECT_EQ(panels.back(), '-') << panels;
+}
+
 TEST_F(Chart, BothSeatsFollowTheManagersScenario) {
     testenv::TempDir right, left, mgrDir;
     Prepare(right);
