@@ -62,6 +62,8 @@ TEST(ChartTexts, DataBoxes) {
     EXPECT_EQ(indent, 10);
     EXPECT_EQ(chart::TrafficAltitudeText(11000, indent), "110");
     EXPECT_EQ(indent, 7);
+    EXPECT_EQ(chart::TrafficAltitudeText(nan, indent), "0");
+    EXPECT_EQ(chart::TrafficAltitudeText(-1e300, indent), "-99999");
 }
 
 TEST(ChartTexts, OneLabelPerGridCellAndNoneOffTheView) {
@@ -197,6 +199,40 @@ TEST_F(ChartPaint, DataBoxesTrafficAndThePlan) {
     // The traffic label of the first free place: (7, -42) from the mark.
     const drawtrace::Text* call = drawtrace::FindText(f, "UAL1532", 0x0000FF);
     ASSERT_NE(call, nullptr);
+}
+
+TEST_F(ChartPaint, RealsFromTheNetworkAreHeldBeforeTheyAreUsed) {
+    rt::SetConnectedForTest(true);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double lat, lon, heading, altitude;
+        bool fallback;
+        double wantLat, wantHeading, wantAltitude;
+    };
+    const Case cases[] = {
+        {39.5, -104.75, 90.0, 5000.0, false, 39.5, 90.0, 5000.0},
+        {nan, -104.75, 90.0, 5000.0, true, chart::kFallbackLatitude, 0.0, 0.0},
+        {1e308, -104.75, nan, 1e300, false, 90.0, 0.0, 999999.0},
+        {0.001, -0.001, 90.0, 5000.0, true, chart::kFallbackLatitude, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        RawItems items;
+        items.Int(270, 1)
+            .Int(271, 1)
+            .Real(11, c.lat)
+            .Real(12, c.lon)
+            .Real(6, c.heading)
+            .Real(54, c.altitude);
+        Vars(items);
+        const chart::AircraftInput in = chart::ReadAircraftInput();
+        EXPECT_EQ(in.latitude, c.wantLat) << c.lat;
+        EXPECT_EQ(in.heading, c.wantHeading) << c.lat;
+        EXPECT_EQ(in.altitude, c.wantAltitude) << c.lat;
+        if (c.fallback) {
+            EXPECT_EQ(in.longitude, chart::kFallbackLongitude);
+        }
+    }
+    rt::SetConnectedForTest(false);
 }
 
 TEST_F(ChartPaint, TwoNavaidsInOneGridCellGetOneLabel) {
