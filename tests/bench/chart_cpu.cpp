@@ -13,9 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,21 +22,6 @@
 #include "testenv.h"
 
 namespace {
-
-double CpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 void WriteMaps(const std::string& maps) {
     // Packs of 0.4 x 0.5 degrees that overlap by half a pack, over 38.5 .. 40.3, -105.6 .. -104.4.
@@ -99,10 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "warming up %d s ...\n", warmup);
     std::this_thread::sleep_for(std::chrono::seconds(warmup));
     std::fprintf(stderr, "measuring %d s ...\n", seconds);
-    const double c0 = CpuSeconds(chart.pid());
+    const double c0 = testenv::CpuSeconds(chart.pid());
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double c1 = CpuSeconds(chart.pid());
+    const double c1 = testenv::CpuSeconds(chart.pid());
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const std::string log = testenv::ReadFile(work / "MAPS_RIGHT.log");

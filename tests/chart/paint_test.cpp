@@ -157,26 +157,29 @@ class ChartPaint : public NodeTables {
         return t.frames.empty() ? drawtrace::Frame{} : t.frames.back();
     }
     static void Vars(RawItems& items) { rt::ParseStdUpdate(items.Datagram()); }
+    // Puts an aircraft into record `slot` of the traffic block.
+    void Aircraft(size_t slot, int32_t identifier, const char* call, double lat, double lon,
+                  double altitude, double heading, double speed) {
+        rt::TrafficRecord rec;
+        rec.identifier = identifier;
+        rec.latitude = lat;
+        rec.longitude = lon;
+        rec.altitude = altitude;
+        rec.heading = heading;
+        rec.speed = speed;
+        rt::CopyText(rec.callSign, call);
+        rt::EncodeTrafficRecord(rec, std::span<uint8_t, 80>(block_.data() + slot * 80, 80));
+    }
+    std::array<uint8_t, rt::kTrafficBlockSize> block_{};
     uint64_t frames_ = 0;
     std::vector<rt::NavAidRec> navaids_ = std::vector<rt::NavAidRec>(4);
 };
 
 TEST_F(ChartPaint, DataBoxesTrafficAndThePlan) {
-    std::array<uint8_t, rt::kTrafficBlockSize> block{};
-    rt::TrafficRecord rec;
-    rec.identifier = -101;
-    rec.latitude = 39.6;
-    rec.longitude = -104.7;
-    rec.altitude = 11000;
-    rec.heading = 250;
-    rec.speed = 240;
-    rt::CopyText(rec.callSign, "UAL1532");
-    rt::EncodeTrafficRecord(rec, std::span<uint8_t, 80>(block.data(), 80));
-    rec.identifier = 0;  // not active
-    rt::CopyText(rec.callSign, "IDLE1");
-    rt::EncodeTrafficRecord(rec, std::span<uint8_t, 80>(block.data() + 80, 80));
+    Aircraft(0, -101, "UAL1532", 39.6, -104.7, 11000, 250, 240);
+    Aircraft(1, 0, "IDLE1", 39.6, -104.7, 11000, 250, 240);  // not active
     RawItems items;
-    items.Int(13, 52260).Raw(262, block.data(), block.size());
+    items.Int(13, 52260).Raw(262, block_.data(), block_.size());
     Vars(items);
     chart::SelectionState& s = chart::Selection();
     s.planValid = true;
@@ -310,18 +313,9 @@ TEST_F(ChartPaint, TinyWindowsAndPicturesSmallerThanTheView) {
 }
 
 TEST_F(ChartPaint, GoldenPicture) {
-    std::array<uint8_t, rt::kTrafficBlockSize> block{};
-    rt::TrafficRecord rec;
-    rec.identifier = -101;
-    rec.latitude = 39.45;
-    rec.longitude = -104.65;
-    rec.altitude = 6200;
-    rec.heading = 350;
-    rec.speed = 150;
-    rt::CopyText(rec.callSign, "SWA2201");
-    rt::EncodeTrafficRecord(rec, std::span<uint8_t, 80>(block.data(), 80));
+    Aircraft(0, -101, "SWA2201", 39.45, -104.65, 6200, 350, 150);
     RawItems items;
-    items.Int(13, 52260).Int(231, 1).Raw(262, block.data(), block.size());
+    items.Int(13, 52260).Int(231, 1).Raw(262, block_.data(), block_.size());
     Vars(items);
     rt::CopyText(navaids_[0].ident, "DEN");
     navaids_[0].latitude = 39.42;
