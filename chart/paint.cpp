@@ -43,6 +43,10 @@ constexpr std::array<FontSpec, 7> kFonts{
 struct Symbols {
     std::array<plat::FontPtr, kFonts.size()> fonts;
     plat::SurfacePtr airplane, airport, waypoint, navaid, bezel;
+    // The symbols shrunk to a fifth with black left out, and the bezel stretched over the
+    // client area the same way: made once (the bezel again when the window's size
+    // changes), so that a paint only lays them over the map.
+    plat::SurfacePtr airportMark, waypointMark, navaidMark, bezelCover;
     bool loaded = false;
 };
 Symbols& Art() {
@@ -77,6 +81,29 @@ struct ViewBox {
     // The picture point of a map pixel.
     Point At(int px, int py) const { return {px - cx + w / 2, py - cy + h / 2}; }
 };
+
+// A clear picture of width x height with the `src` part of `from` stretched over it,
+// black left out.
+plat::SurfacePtr Keyed(plat::SurfaceHandle from, plat::CanvasRect src, int width, int height) {
+    plat::Image clear;
+    clear.width = width;
+    clear.height = height;
+    clear.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    plat::SurfacePtr out(plat::SurfaceFromImage(clear, plat::SurfaceName(from)));
+    if (out) plat::TransparentCopy(out.get(), {0, 0, width, height}, from, src, kBlack);
+    return out;
+}
+
+plat::SurfacePtr Mark(plat::SurfaceHandle symbol) {
+    const int w = plat::SurfaceWidth(symbol), h = plat::SurfaceHeight(symbol);
+    return Keyed(symbol, {0, 0, w, h}, std::max(w / 5, 1), std::max(h / 5, 1));
+}
+
+// Lays a picture made by Keyed over the target at (x, y), one pixel for one.
+void Lay(plat::SurfaceHandle to, int x, int y, plat::SurfaceHandle keyed) {
+    const int w = plat::SurfaceWidth(keyed), h = plat::SurfaceHeight(keyed);
+    plat::AlphaBlend(to, {x, y, w, h}, keyed, {0, 0, w, h}, 255, true);
+}
 
 plat::SurfaceHandle Compose(int width, int height) {
     plat::SurfaceHandle c = g_paint.compose.get();
@@ -125,14 +152,22 @@ void PaintBezel(plat::SurfaceHandle s, int clientW, int clientH) {
     if (!rt::Params().bezel) return;
     g_paint.bezelPainted = true;
     chart::View().margin = BezelMargin(clientW);
-    plat::SurfaceHandle bezel = Art().bezel.get();
+    Symbols& art = Art();
+    plat::SurfaceHandle bezel = art.bezel.get();
     if (bezel == nullptr) return;
-    const int bw = plat::SurfaceWidth(bezel), bh = plat::SurfaceHeight(bezel);
-    const plat::CanvasRect src = rt::Params().thinBezel
-                                     ? plat::CanvasRect{180, 24, bw - 360, bh - 49}
-                                     : plat::CanvasRect{26, 6, bw - 52, bh - 18};
-    if (src.width <= 0 || src.height <= 0) return;
-    plat::TransparentCopy(s, {0, 0, clientW, clientH}, bezel, src, kBlack);
+    plat::SurfaceHandle cover = art.bezelCover.get();
+    if (cover == nullptr || plat::SurfaceWidth(cover) != clientW ||
+        plat::SurfaceHeight(cover) != clientH) {
+        const int bw = plat::SurfaceWidth(bezel), bh = plat::SurfaceHeight(bezel);
+        const plat::CanvasRect src = rt::Params().thinBezel
+                                         ? plat::CanvasRect{180, 24, bw - 360, bh - 49}
+                                         : plat::CanvasRect{26, 6, bw - 52, bh - 18};
+        if (src.width <= 0 || src.height <= 0) return;
+        art.bezelCover = Keyed(bezel, src, clientW, clientH);
+        cover = art.bezelCover.get();
+        if (cover == nullptr) return;
+    }
+    Lay(s, 0, 0, cover);
 }
 
 void DrawSetupOverlay(plat::SurfaceHandle s, int clientW, int clientH, const SetupPanel& p) {
@@ -183,8 +218,7 @@ void DrawList(plat::SurfaceHandle s, const ViewBox& v, Rec* head, const KindDraw
         if (!PixelOnMap(*v.map, r->latitude, r->longitude, px, py)) continue;
         const Point p = v.At(px, py);
         if (p.x < -sw || p.y < -sh || p.x > v.w + sw || p.y > v.h + sh) continue;
-        plat::TransparentCopy(s, {kBorder + p.x + k.ox, kBorder + p.y + k.oy, sw / 5, sh / 5},
-                              k.symbol, {0, 0, sw, sh}, kBlack);
+        Lay(s, kBorder + p.x + k.ox, kBorder + p.y + k.oy, k.symbol);
         if (!k.labels) continue;
         const std::string_view name = rt::TextOf(r->ident);
         const int shift = name.size() == 3 ? 1 : name.size() == 2 ? 4 : 0;
@@ -199,7 +233,7 @@ void DisplayData(plat::SurfaceHandle s, const ViewBox& v, int scale) {
     if (Flag(kVarShowAirports, kVarShowAirports2) && (scale == 2 || scale == 3)) {
         rt::ResourceLock lock(rt::AirportLock(), "DisplayAirports()");
         if (!lock.Held()) rt::SimLog("DisplayAirports() - GetResource() - failed\n");
-        DrawList(s, v, rt::AirportAnchor(), {Art().airport.get(), 0, 0, scale == 2}, grid);
+        DrawList(s, v, rt::AirportAnchor(), {Art().airportMark.get(), 0, 0, scale == 2}, grid);
     }
     if (Flag(kVarShowNavAids, kVarShowNavAids2)) {
         rt::ResourceLock lock(rt::NavAidLock(), "DisplayData()");
@@ -207,7 +241,7 @@ void DisplayData(plat::SurfaceHandle s, const ViewBox& v, int scale) {
             rt::SimLog("DisplayData() - GetResource() - failed\n");
             rt::FatalExit(10);
         }
-        DrawList(s, v, rt::NavAidAnchor(), {Art().navaid.get(), -5, -2, scale != 3}, grid);
+        DrawList(s, v, rt::NavAidAnchor(), {Art().navaidMark.get(), -5, -2, scale != 3}, grid);
     }
     if (Flag(kVarShowWayPoints, kVarShowWayPoints2) && (scale == 1 || scale == 2)) {
         rt::ResourceLock lock(rt::WayPointLock(), "DisplayData()");
@@ -215,8 +249,8 @@ void DisplayData(plat::SurfaceHandle s, const ViewBox& v, int scale) {
             rt::SimLog("DisplayData() - GetResource() - failed\n");
             rt::FatalExit(11);
         }
-        DrawList(s, v, rt::WayPointAnchor(), {Art().waypoint.get(), -5, scale == 1 ? 0 : -2, true},
-                 grid);
+        DrawList(s, v, rt::WayPointAnchor(),
+                 {Art().waypointMark.get(), -5, scale == 1 ? 0 : -2, true}, grid);
     }
 }
 
@@ -431,6 +465,9 @@ int LoadSymbols(const std::string& workDir) {
         f.into->reset(plat::LoadSurface(plat::JoinPath(workDir, f.file)));
         if (!*f.into) return f.exitCode;
     }
+    art.airportMark = Mark(art.airport.get());
+    art.waypointMark = Mark(art.waypoint.get());
+    art.navaidMark = Mark(art.navaid.get());
     for (int n = 0; n < static_cast<int>(kFonts.size()); ++n) ChartFont(n);
     art.loaded = true;
     return 0;
@@ -439,6 +476,7 @@ int LoadSymbols(const std::string& workDir) {
 bool LoadBezel(const std::string& workDir, bool thin) {
     Art().bezel.reset(
         plat::LoadSurface(plat::JoinPath(workDir, thin ? "bcmtzt.rls" : "bcmtz.rls")));
+    Art().bezelCover.reset();
     return Art().bezel != nullptr;
 }
 
