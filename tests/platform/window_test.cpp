@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/images.h"
 #include "platform/process.h"
@@ -18,6 +20,9 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         ::setenv("COCKPIT_HEADLESS", "1", 1);
         ASSERT_TRUE(plat::RegisterWindowClass("WinTest"));
+        // Events an earlier test left (a resize, a destroyed window) are not this test's.
+        for (plat::Event ev; plat::PeekEvent(ev);) {
+        }
     }
     plat::WindowHandle Make(const char* cls, int w = 64, int h = 48) {
         plat::WindowPlace place;
@@ -72,6 +77,83 @@ TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
     ASSERT_TRUE(Next(ev));
     EXPECT_EQ(ev.type, plat::EventType::Quit);
     EXPECT_EQ(ev.code, 7);
+}
+
+// The paints of the window waiting now.
+int PaintsOf(plat::WindowHandle w) {
+    int n = 0;
+    for (plat::Event ev; plat::PeekEvent(ev);)
+        if (ev.type == plat::EventType::Paint && ev.window == w) ++n;
+    return n;
+}
+
+TEST_F(WindowTest, InvalidatesFromOtherThreadsBecomeOnePaint) {
+    plat::WindowHandle w = Make("WinTest");
+    plat::WindowHandle other = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(PaintsOf(w), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([w] {
+            for (int i = 0; i < 500; ++i) plat::InvalidateWindow(w);
+        });
+    for (auto& t : threads) t.join();
+    plat::InvalidateWindow(other);
+    plat::Event ev;
+    int paints = 0, otherPaints = 0;
+    while (plat::PeekEvent(ev)) {
+        if (ev.type != plat::EventType::Paint) continue;
+        ++(ev.window == w ? paints : otherPaints);
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(otherPaints, 1);  // one window's request does not swallow another's
+    // Once delivered, the next request is a paint of its own.
+    plat::InvalidateWindow(w);
+    EXPECT_EQ(PaintsOf(w), 1);
+}
+
+TEST_F(WindowTest, InvalidatesWhileTheWindowThreadPaintsAllGetServed) {
+    plat::WindowHandle w = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        for (int i = 0; i < 2000; ++i) plat::InvalidateWindow(w);
+        done = true;
+    });
+    int paints = 0;
+    while (!done) paints += PaintsOf(w);
+    asker.join();
+    paints += PaintsOf(w);
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 2000);
+    EXPECT_EQ(PaintsOf(w), 0);  // nothing left behind
+}
+
+TEST_F(WindowTest, HiddenWindowShownAndHiddenAgain) {
+    plat::WindowPlace place;
+    place.className = "WinTest";
+    place.title = "Cmd";
+    place.width = 40;
+    place.height = 30;
+    place.hidden = true;
+    place.framed = true;
+    plat::WindowHandle w = plat::CreatePopupWindow(place);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 0);
+    plat::ShowWindow(w, true);
+    EXPECT_TRUE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 1);  // shown: it paints
+    plat::ShowWindow(w, true);
+    EXPECT_EQ(PaintsOf(w), 0);  // already shown
+    plat::ShowWindow(w, false);
+    EXPECT_FALSE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 0);
+    plat::InvalidateWindow(w);
+    plat::DestroyWindow(w);
+    EXPECT_EQ(PaintsOf(w), 0);  // a destroyed window paints no more
+    EXPECT_FALSE(plat::WindowVisible(w));
 }
 
 TEST_F(WindowTest, CloseDestroysTheWindowByDefault) {
