@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "drawtrace.h"
 #include "platform/images.h"
 #include "platform/process.h"
 #include "platform/sprites.h"
@@ -321,6 +322,40 @@ TEST(WindowKnobs, AnExitAfterTooLongForTheMillisecondCountIsCutNotZero) {
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
     EXPECT_NE(testenv::ReadFile(dir / "probe.log").find(note), std::string::npos);
+}
+
+TEST(WindowKnobs, ASecondHiddenCanvasWindowTakesItsScriptedInputAndLeavesItsPicture) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt",
+                       "50 ProbeCmd click 1 1\n"  // hidden, but it has the input
+                       "100 key 83\n"             // S shows it: one paint
+                       "150 Orbena click 3 4\n"
+                       "200 ProbeCmd key 65\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "0.5"},
+                      {"COCKPIT_TRACE", dir / "trace.txt"},
+                      {"COCKPIT_SHOT", dir / "shots"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {"canvas"}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "click 1 1 ProbeCmd\n"
+              "key 83\n"
+              "paint ProbeCmd\n"
+              "click 3 4 ProbeCmd\n"
+              "key 65 ProbeCmd\n"
+              "quit 0\n");
+    plat::Image shot;
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeCmd.png", shot));
+    ASSERT_EQ(shot.width, 30);
+    EXPECT_EQ(shot.rgba[1], 200);  // the canvas's green at the top-left
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin.png", shot));
+    EXPECT_EQ(shot.rgba[2], 255);  // and the sprite window keeps its blue
+    const drawtrace::Trace t = drawtrace::ReadTrace(dir / "trace.txt");
+    const drawtrace::Frame* f = drawtrace::LastFrame(t, "ProbeCmd");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->number, 1u);
+    EXPECT_NE(drawtrace::FindText(*f, "HELLO", 0), nullptr);
 }
 
 TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
