@@ -151,6 +151,35 @@ cairo_surface_t* OpaquePart(SurfaceHandle from, CanvasRect src, std::optional<ui
     return part;
 }
 
+// What a copy reads: the source picture itself, or, when the source is also the target, a
+// copy of the part read, so that overlapping rectangles copy as if read before the writing.
+struct Reading {
+    cairo_surface_t* surface = nullptr;
+    CanvasRect rect;
+    bool owned = false;
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading() {
+        if (owned) cairo_surface_destroy(surface);
+    }
+};
+
+void ReadFrom(SurfaceHandle to, SurfaceHandle from, CanvasRect src, Reading& out) {
+    out.surface = from->cairo;
+    out.rect = src;
+    if (to != from) return;
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.width, src.height);
+    cairo_t* cr = cairo_create(part);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from->cairo, -src.x, -src.y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    out.surface = part;
+    out.rect = {0, 0, src.width, src.height};
+    out.owned = true;
+}
+
 // ---- fonts ----
 
 struct FaceFile {
@@ -381,11 +410,13 @@ void CopyRect(SurfaceHandle to, int dx, int dy, int width, int height, SurfaceHa
     CanvasRect dst{dx, dy, width, height}, src{sx, sy, width, height};
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src)) return;
+    Reading in;
+    ReadFrom(to, from, src, in);
     cairo_t* cr = Begin(to);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, from->cairo, dst.x - src.x, dst.y - src.y);
+    cairo_set_source_surface(cr, in.surface, dst.x - in.rect.x, dst.y - in.rect.y);
     cairo_paint(cr);
     cairo_destroy(cr);
 }
@@ -394,9 +425,11 @@ void StretchRect(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, CanvasRec
     if (!Live(to) || !Live(from)) return;
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src)) return;
+    Reading in;
+    ReadFrom(to, from, src, in);
     cairo_t* cr = Begin(to);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    PaintStretched(cr, from->cairo, dst, src, 1.0, CAIRO_FILTER_GOOD);
+    PaintStretched(cr, in.surface, dst, in.rect, 1.0, CAIRO_FILTER_GOOD);
     cairo_destroy(cr);
 }
 
@@ -424,8 +457,11 @@ void AlphaBlend(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, CanvasRect
     if (part != nullptr)
         PaintStretched(cr, part, dst, {0, 0, src.width, src.height}, constantAlpha / 255.0,
                        CAIRO_FILTER_GOOD);
-    else
-        PaintStretched(cr, from->cairo, dst, src, constantAlpha / 255.0, CAIRO_FILTER_GOOD);
+    else {
+        Reading in;
+        ReadFrom(to, from, src, in);
+        PaintStretched(cr, in.surface, dst, in.rect, constantAlpha / 255.0, CAIRO_FILTER_GOOD);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(part);
 }

@@ -189,6 +189,17 @@ const std::vector<PixelCase>& PixelCases() {
           {3, 0, kOpaque | plat::Rgb(0, 96, 0)},
           {4, 0, kOpaque | plat::Rgb(0, 159, 0)}},
          4},
+        {"copy within one picture to an overlapping place reads before it writes",
+         [](plat::SurfaceHandle s) {
+             for (int x = 0; x < 4; ++x) plat::FillRect(s, {x, 0, 1, 1}, plat::Rgb(x * 60, 0, 0));
+             plat::CopyRect(s, 1, 0, 4, 1, s, 0, 0);
+             plat::StretchRect(s, {0, 2, 4, 1}, s, {1, 0, 4, 1});
+         },
+         {{0, 0, kOpaque},
+          {1, 0, kOpaque},
+          {2, 0, kOpaque | plat::Rgb(60, 0, 0)},
+          {4, 0, kOpaque | plat::Rgb(180, 0, 0)},
+          {3, 2, kOpaque | plat::Rgb(180, 0, 0)}}},
         {"pixel set and read back, outside ignored",
          [](plat::SurfaceHandle s) {
              plat::SetPixel(s, 3, 3, kOpaque | plat::Rgb(1, 2, 3));
