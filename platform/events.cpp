@@ -124,7 +124,8 @@ void PumpSdl(WindowSystem& s) {
                 if (w == nullptr) continue;
                 ev.window = w;
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    ev.type = EventType::Paint;
+                    QueuePaint(w, true);
+                    continue;
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     ev.type = EventType::Close;
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -229,10 +230,16 @@ bool PeekEvent(Event& out) {
     PumpSdl(s);
     FeedScript(s);
     CheckEnd(s);
-    if (s.local.empty()) return false;
-    out = s.local.front();
-    s.local.pop_front();
-    return true;
+    while (!s.local.empty()) {
+        out = s.local.front();
+        s.local.pop_front();
+        if (out.type != EventType::Paint) return true;
+        // Cleared before the paint runs: a request made while it paints gets a paint of its
+        // own. A hidden window paints when it is shown; a destroyed one paints no more.
+        out.window->paintPending = false;
+        if (!out.window->destroyed && out.window->visible) return true;
+    }
+    return false;
 }
 
 bool WaitEvent(Event& out, uint32_t timeoutMs) {
@@ -243,6 +250,23 @@ bool WaitEvent(Event& out, uint32_t timeoutMs) {
         if (waited >= timeoutMs) return false;
         SleepMs(std::min<uint32_t>(10, timeoutMs - waited));
     }
+}
+
+void QueuePaint(Window* window, bool local) {
+    if (window == nullptr || window->paintPending.exchange(true)) return;
+    Event ev;
+    ev.type = EventType::Paint;
+    ev.window = window;
+    if (local) {
+        Sys().local.push_back(ev);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(Sys().postMutex);
+    Sys().posted.push_back(ev);
+}
+
+void InvalidateWindow(WindowHandle window) {
+    QueuePaint(window, false);
 }
 
 void PostUserMessage(WindowHandle window, int n) {

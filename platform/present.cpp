@@ -76,6 +76,26 @@ int PresentWindow(Window* window) {
     return 0;
 }
 
+int PresentPicture(Window* window, const void* pixels, int pitch, int width, int height) {
+    if (window == nullptr || window->destroyed || window->renderer == nullptr) return -1;
+    if (window->canvasTexture == nullptr || window->canvasWidth != width ||
+        window->canvasHeight != height) {
+        if (window->canvasTexture != nullptr) SDL_DestroyTexture(window->canvasTexture);
+        window->canvasTexture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+        window->canvasWidth = width;
+        window->canvasHeight = height;
+        if (window->canvasTexture == nullptr) return -2;
+        SDL_SetTextureBlendMode(window->canvasTexture, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_UpdateTexture(window->canvasTexture, nullptr, pixels, pitch) != 0) return -3;
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window->renderer);
+    const SDL_Rect dst{0, 0, width, height};
+    SDL_RenderCopy(window->renderer, window->canvasTexture, nullptr, &dst);
+    return PresentWindow(window);
+}
+
 void DrawStatusText(WindowHandle window, int x, int y, std::string_view text) {
     if (window == nullptr || window->destroyed) return;
     window->status.push_back({x, y, std::string(text)});

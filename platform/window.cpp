@@ -51,7 +51,8 @@ WindowHandle CreatePopupWindow(const WindowPlace& place) {
     WindowSystem& s = Sys();
     if (!s.videoUp || !s.classes.count(place.className)) return nullptr;
     ReadShotKnobs(s);
-    Uint32 flags = SDL_WINDOW_BORDERLESS | (Headless() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    Uint32 flags = (place.hidden || Headless()) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (!place.framed) flags |= SDL_WINDOW_BORDERLESS;
     if (place.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if (place.width <= 0 || place.height <= 0) return nullptr;
     SDL_Window* sdl =
@@ -78,6 +79,7 @@ WindowHandle CreatePopupWindow(const WindowPlace& place) {
     w->height = place.height;
     w->frameWidth = place.width;
     w->frameHeight = place.height;
+    w->visible = !place.hidden;
     s.windows.push_back(std::move(w));
     return s.windows.back().get();
 }
@@ -122,6 +124,22 @@ void ResizeWindow(WindowHandle window, int width, int height) {
 void MinimiseWindow(WindowHandle window) {
     if (window == nullptr || window->destroyed) return;
     SDL_MinimizeWindow(window->sdl);
+}
+
+void ShowWindow(WindowHandle window, bool show) {
+    if (window == nullptr || window->destroyed || window->visible == show) return;
+    window->visible = show;
+    if (!Headless()) {
+        if (show)
+            SDL_ShowWindow(window->sdl);
+        else
+            SDL_HideWindow(window->sdl);
+    }
+    if (show) QueuePaint(window, true);
+}
+
+bool WindowVisible(WindowHandle window) {
+    return window != nullptr && !window->destroyed && window->visible;
 }
 
 WindowRect GetWindowRect(WindowHandle window) {

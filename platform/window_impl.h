@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -53,6 +54,10 @@ struct Window {
     int x = 0, y = 0, width = 0, height = 0;
     int frameWidth = 0, frameHeight = 0;  // the picture's size: the size at creation
     bool destroyed = false;
+    bool visible = true;
+    // A Paint event of the window is waiting in a queue (InvalidateWindow): set by the
+    // thread that queues it, cleared when it is delivered.
+    std::atomic<bool> paintPending{false};
     std::vector<Texture*> textures;  // emptied when the window goes
     std::vector<StatusLine> status;
     // The window's picture for COCKPIT_SHOT: the last frame presented.
@@ -101,5 +106,11 @@ int VirtualKeyFromSdl(SDL_Keycode key);
 
 // Presents the window's frame, keeping it for its picture first when pictures are due.
 int PresentWindow(Window* window);
+// Copies a picture of premultiplied 0xAARRGGBB pixels (rows `pitch` bytes apart) to the
+// window at (0, 0) and presents it; 0 or a negative status.
+int PresentPicture(Window* window, const void* pixels, int pitch, int width, int height);
+// Queues one Paint event for the window unless one is waiting already; `local` when called
+// on the window thread from the pump (no lock needed for its own queue).
+void QueuePaint(Window* window, bool local);
 
 }  // namespace plat
