@@ -231,14 +231,9 @@ std::vector<mapgen::AirportSpot> AirportsToMap(const BuildArgs& a, const Inputs&
         if (!rt::BoxContains(a.region, m.pos)) continue;
         const auto it = in.runways.find(m.ident);
         if (it == in.runways.end() || it->second.empty()) continue;
-        rt::GeoBox b{-90, 90, 180, -180};
-        for (const mapgen::RunwayLine& r : it->second)
-            for (const rt::Position& e : r.ends) {
-                b.north = std::max(b.north, e.latitude);
-                b.south = std::min(b.south, e.latitude);
-                b.west = std::min(b.west, e.longitude);
-                b.east = std::max(b.east, e.longitude);
-            }
+        std::vector<rt::Position> ends;
+        for (const mapgen::RunwayLine& r : it->second) ends.insert(ends.end(), r.ends, r.ends + 2);
+        const rt::GeoBox b = mapgen::BoundsOf(ends);
         // Ends far from the airport (a wrong row of the file) do not move the pack.
         const rt::Position centre{(b.north + b.south) / 2, (b.west + b.east) / 2};
         const bool usable = std::all_of(m.ident.begin(), m.ident.end(), [](char c) {
