@@ -330,6 +330,7 @@ TEST(Mapgen, InfoPrintsHeaderAndTilesAndRefusesDamagedPacks) {
 
 TEST(Mapgen, CommandLineErrorsAndHelp) {
     testenv::TempDir dir;
+    testenv::WriteFile(dir / "HlxData.dat", "\x05\x00");  // ends inside its first count
     const std::string out = dir / "maps";
     const std::vector<std::string> region = {"--region", "39,-105,40,-104"};
     const auto build = [&](std::vector<std::string> extra) {
@@ -364,6 +365,7 @@ TEST(Mapgen, CommandLineErrorsAndHelp) {
         {{"info"}, 2, "info needs a pack file"},
         {build({"--navdata", dir / "nowhere"}), 1, "no navigation database at"},
         {build({"--runways", dir / "none.csv"}), 1, "cannot read"},
+        {build({"--navdata", dir / "HlxData.dat"}), 123, "not a usable navigation database"},
     };
     for (const auto& c : cases) {
         const auto r = RunMapgen(c.args, dir.path());

@@ -59,17 +59,6 @@ bool DecodeArcs(const JsonValue& topo, std::vector<Arc>& arcs, std::string& erro
     return true;
 }
 
-rt::GeoBox BoundsOf(const std::vector<rt::Position>& pts) {
-    rt::GeoBox b{-90, 90, 180, -180};
-    for (const rt::Position& p : pts) {
-        b.north = std::max(b.north, p.latitude);
-        b.south = std::min(b.south, p.latitude);
-        b.west = std::min(b.west, p.longitude);
-        b.east = std::max(b.east, p.longitude);
-    }
-    return b;
-}
-
 // One ring from its arc indices (a negative index ~i is arc i backwards).
 bool StitchRing(const JsonValue& ring, const std::vector<Arc>& arcs, Shape& out) {
     out.points.clear();
@@ -116,6 +105,17 @@ const JsonValue* Geometries(const JsonValue& topo, const char* object) {
 }
 
 }  // namespace
+
+rt::GeoBox BoundsOf(const std::vector<rt::Position>& pts) {
+    rt::GeoBox b{-90, 90, 180, -180};
+    for (const rt::Position& p : pts) {
+        b.north = std::max(b.north, p.latitude);
+        b.south = std::min(b.south, p.latitude);
+        b.west = std::min(b.west, p.longitude);
+        b.east = std::max(b.east, p.longitude);
+    }
+    return b;
+}
 
 std::string FindAtlasFile(const std::string& dir) {
     for (const char* sub : {"", "package"}) {

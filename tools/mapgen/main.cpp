@@ -13,6 +13,7 @@
 
 #include "chart/mappack.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "runtime/fixedtext.h"
 #include "runtime/navdb.h"
 #include "tools/mapgen/plan.h"
@@ -56,7 +57,7 @@ const char kUsage[] =
     "info    prints the header and the tile table of each pack.\n"
     "\n"
     "Exit status: 0 done; 1 an input could not be read, a pack could not be written, or\n"
-    "(info) a pack is unusable; 2 bad command line.\n";
+    "(info) a pack is unusable; 2 bad command line; 123 a damaged navigation database.\n";
 
 int Usage(const std::string& what) {
     std::fprintf(stderr, "mapgen: %s\n(mapgen --help tells more)\n", what.c_str());
@@ -210,7 +211,15 @@ bool ReadInputs(const BuildArgs& a, Inputs& in) {
             std::fprintf(stderr, "mapgen: no navigation database at %s\n", a.navdata.c_str());
             return false;
         }
-        rt::LoadNavDatabase(plat::ResolvePath(path));  // a damaged file ends mapgen (123)
+        // A damaged database ends mapgen as it ends the programs, with exit status 123;
+        // the programs' message box becomes a line here.
+        static std::string loading;
+        loading = path;
+        plat::SetMessageBoxSink([](std::string_view, std::string_view) {
+            std::fprintf(stderr, "mapgen: %s: not a usable navigation database\n", loading.c_str());
+        });
+        rt::LoadNavDatabase(plat::ResolvePath(path));
+        plat::SetMessageBoxSink(nullptr);
         for (const rt::AirportRec& r : rt::Airports())
             in.draw.airports.push_back(
                 {std::string(rt::TextOf(r.ident)), {r.latitude, r.longitude}});
@@ -231,14 +240,9 @@ std::vector<mapgen::AirportSpot> AirportsToMap(const BuildArgs& a, const Inputs&
         if (!rt::BoxContains(a.region, m.pos)) continue;
         const auto it = in.runways.find(m.ident);
         if (it == in.runways.end() || it->second.empty()) continue;
-        rt::GeoBox b{-90, 90, 180, -180};
-        for (const mapgen::RunwayLine& r : it->second)
-            for (const rt::Position& e : r.ends) {
-                b.north = std::max(b.north, e.latitude);
-                b.south = std::min(b.south, e.latitude);
-                b.west = std::min(b.west, e.longitude);
-                b.east = std::max(b.east, e.longitude);
-            }
+        std::vector<rt::Position> ends;
+        for (const mapgen::RunwayLine& r : it->second) ends.insert(ends.end(), r.ends, r.ends + 2);
+        const rt::GeoBox b = mapgen::BoundsOf(ends);
         // Ends far from the airport (a wrong row of the file) do not move the pack.
         const rt::Position centre{(b.north + b.south) / 2, (b.west + b.east) / 2};
         const bool usable = std::all_of(m.ident.begin(), m.ident.end(), [](char c) {

@@ -17,6 +17,9 @@ struct Shape {
     rt::GeoBox bounds;
 };
 
+// The box around the points (an empty box, north below south, for none).
+rt::GeoBox BoundsOf(const std::vector<rt::Position>& points);
+
 struct Atlas {
     std::vector<Shape> land;     // rings; holes (lakes inside land) are rings too
     std::vector<Shape> borders;  // lines between two countries
