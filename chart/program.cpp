@@ -33,7 +33,6 @@ namespace chart {
 namespace {
 
 constexpr int kShutdownMessage = 4;
-constexpr int kRepaintMessage = 5;  // the map-update thread asks for a paint
 constexpr int kModeNormal = 1, kModeSetup = 2;
 constexpr uint32_t kSplashMs = 4000;
 
@@ -56,8 +55,9 @@ struct ChartWindow {
 ChartWindow g_win;
 std::atomic<bool> g_stop{false};
 
+// Asks for a paint from any thread; paints asked for before one is made are one.
 void PostRepaint() {
-    if (g_win.handle != nullptr) plat::PostUserMessage(g_win.handle, kRepaintMessage);
+    if (g_win.handle != nullptr) plat::InvalidateWindow(g_win.handle);
 }
 
 bool Inside(const plat::CanvasRect& r, int x, int y) {
@@ -234,7 +234,6 @@ bool WindowProc(const plat::Event& ev) {
             return true;
         case plat::EventType::User:
             if (ev.user == kShutdownMessage) plat::PostQuitMessage(0);
-            if (ev.user == kRepaintMessage) PaintHandler();
             return true;
         case plat::EventType::KeyUp:
             if (ev.key != plat::vk::F2) return false;

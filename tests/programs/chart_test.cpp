@@ -194,6 +194,7 @@ TEST_F(Chart, BothSeatsFollowTheManagersScenario) {
     ASSERT_TRUE(testenv::WaitForText(right / "MAPS_RIGHT.log",
                                      "Loading Map: " + right / "Maps/M01/M01SEATTLE.mpak", 40000));
     ASSERT_TRUE(testenv::WaitForText(right / "trace.txt", "To Interface", 20000));
+    ASSERT_TRUE(testenv::WaitForText(left / "trace.txt", "To Interface", 20000));
     mgr->Signal(SIGTERM);
     EXPECT_EQ(mgr->Wait(5000), 0);
     EXPECT_EQ(r.Wait(10000), 0) << "the manager's shutdown order ends the chart";
@@ -226,11 +227,11 @@ TEST_F(Chart, BothSeatsFollowTheManagersScenario) {
     EXPECT_NE(drawtrace::FindText(*last, "To Interface"), nullptr);
     // Key "3" changed the right chart's byte only: it asks for scale 3 (and is shown the
     // closest, 2); the left chart still asks for 2.
-    EXPECT_NE(drawtrace::FindText(*last, "Map 3/2"), nullptr);
+    EXPECT_NE(drawtrace::FindText(*last, "Map 3/2"), nullptr) << Texts(*last);
     const drawtrace::Trace leftTrace = drawtrace::ReadTrace(left / "trace.txt");
     const drawtrace::Frame* leftLast = drawtrace::LastFrame(leftTrace, "MAPS_LEFT");
     ASSERT_NE(leftLast, nullptr);
-    EXPECT_NE(drawtrace::FindText(*leftLast, "Map 2/2"), nullptr);
+    EXPECT_NE(drawtrace::FindText(*leftLast, "Map 2/2"), nullptr) << Texts(*leftLast);
 }
 
 }  // namespace
