@@ -1,5 +1,6 @@
 #include "chart/mappack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 

@@ -102,7 +102,9 @@ enum class PackStatus {
 std::string_view PackStatusText(PackStatus status);
 
 // The header alone (what the catalog needs): the full 148 bytes, version 1, a tile
-// count in bounds and sound map edges. Reads nothing else.
+// count in bounds and sound map edges. Reads nothing else. Whenever the 148 bytes are
+// there the header is filled, also on a refusal, so that a caller can name what it
+// found (a wrong version, say); only kOk headers may be used.
 PackStatus ReadPackHeader(std::span<const uint8_t> bytes, PackHeader& header);
 // The header of the pack file at path, reading only its first bytes.
 PackStatus ReadPackHeaderFile(const std::string& path, PackHeader& header);

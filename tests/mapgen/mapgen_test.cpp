@@ -158,6 +158,16 @@ TEST(MapgenPlan, EveryPointOfTheRegionLiesAQuarterPackInsideOnePack) {
     EXPECT_NEAR((one[0].box.north + one[0].box.south) / 2, 47.45, 1e-9);
     EXPECT_NEAR((one[0].box.west + one[0].box.east) / 2, -122.31, 1e-9);
     EXPECT_EQ(one[0].stem, "M05SEA-R01C01");
+    // No pack reaches beyond a pole, however large.
+    for (const auto& plan : mapgen::PlanGrid(*mapgen::FindScale(10), {85, 80, 0, 10}, 8192, "N")) {
+        EXPECT_LE(plan.box.north, 90.0 + 1e-9);
+        EXPECT_GE(plan.box.south, -90.0);
+    }
+    const auto polar =
+        mapgen::PlanAirports(*mapgen::FindScale(10), {{"SOUTH", {-84.9, 0}}}, 8192, "P");
+    ASSERT_EQ(polar.size(), 1u);
+    EXPECT_GE(polar[0].box.south, -90.0 - 1e-9);
+    EXPECT_EQ(polar[0].stem, "M10P-SOUTH");
 }
 
 // --- The tool itself ---------------------------------------------------------------

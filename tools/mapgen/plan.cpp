@@ -23,6 +23,14 @@ double Centre(double lo, double hi, double step, int n, int k) {
     return (lo + hi) / 2.0 + (k - (n - 1) / 2.0) * step;
 }
 
+// A pack's box around a centre whose latitude is moved, where need be, so that the box
+// ends at a pole rather than beyond it.
+rt::GeoBox BoxWithin(rt::Position centre, const ScaleInfo& scale, int side) {
+    const double half = side * scale.nmPerPixel / rt::kNmPerDegree / 2.0;
+    if (half < 85.0) centre.latitude = std::clamp(centre.latitude, -90.0 + half, 90.0 - half);
+    return rt::BoxAround(centre, scale.nmPerPixel, side, side);
+}
+
 }  // namespace
 
 std::vector<PackPlan> PlanGrid(const ScaleInfo& scale, const rt::GeoBox& region, int side,
@@ -42,7 +50,7 @@ std::vector<PackPlan> PlanGrid(const ScaleInfo& scale, const rt::GeoBox& region,
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-R%02dC%02d", r + 1, c + 1);
             plans.push_back({&scale, std::string(scale.dir) + std::string(name) + suffix,
-                             rt::BoxAround({lat, lon}, scale.nmPerPixel, side, side), side});
+                             BoxWithin({lat, lon}, scale, side), side});
         }
     }
     return plans;
@@ -53,7 +61,7 @@ std::vector<PackPlan> PlanAirports(const ScaleInfo& scale, const std::vector<Air
     std::vector<PackPlan> plans;
     for (const AirportSpot& a : airports)
         plans.push_back({&scale, std::string(scale.dir) + std::string(name) + "-" + a.ident,
-                         rt::BoxAround(a.centre, scale.nmPerPixel, side, side), side});
+                         BoxWithin(a.centre, scale, side), side});
     return plans;
 }
 

@@ -35,7 +35,8 @@ struct PackPlan {
 
 // Packs of side x side pixels in rows from north to south, each row's packs from west
 // to east, so that every point of the region lies at least a quarter of a pack from
-// the edges of one of them: neighbours overlap by half a pack. Named
+// the edges of one of them: neighbours overlap by half a pack (near a pole a pack is
+// moved to end at the pole, and covers the points beyond its quarter). Named
 // <dir><name>-R<row>C<column>, counted from 1.
 std::vector<PackPlan> PlanGrid(const ScaleInfo& scale, const rt::GeoBox& region, int side,
                                std::string_view name);
