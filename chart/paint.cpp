@@ -544,6 +544,9 @@ plat::SurfaceHandle PaintChart(const PaintRequest& request) {
 }
 
 plat::SurfaceHandle PaintNoChart(const PaintRequest& request) {
+    // As on the map: with no current map the map replaced last may be chosen again (else
+    // an aircraft back on that map would stay on this screen for good).
+    if (Selection().currentScale == -1) Selection().oldScale = -1;
     const int clientW = ClientSide(request.clientWidth);
     const int clientH = ClientSide(request.clientHeight);
     plat::SurfaceHandle s = Compose(clientW, clientH);

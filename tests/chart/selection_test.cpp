@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/maptable.h"
+#include "chart/paint.h"
 #include "fakemaps.h"
 #include "logfixture.h"
 #include "runtime/config.h"
@@ -141,6 +142,22 @@ TEST_F(SelectionTest, ReturningToTheMapBeforeWaitsForThePaintersReset) {
     chart::Selection().oldScale = -1;  // what a paint without a current scale does
     Step(39.5, -104.5, 1);
     EXPECT_EQ(S().currentScale, 1);
+    EXPECT_EQ(S().currentMap, 0);
+}
+
+TEST_F(SelectionTest, BackFromNowhereOntoTheMapReplacedLast) {
+    chartfake::AddMap(1, 40.0, 39.0, -105.0, -104.0);
+    chartfake::AddMap(1, 40.0, 39.0, -104.0, -103.0);
+    Step(39.5, -104.5, 1);
+    Step(39.5, -103.5, 1);
+    for (int i = 0; i < 3; ++i) Step(10.0, 10.0, 1);
+    ASSERT_TRUE(S().noMap);
+    Step(39.5, -104.5, 1);  // the map replaced last: not switched to at once
+    EXPECT_TRUE(S().noMap);
+    chart::PaintRequest request;
+    ASSERT_NE(chart::PaintNoChart(request), nullptr);  // the window shows the notice
+    Step(39.5, -104.5, 1);
+    EXPECT_FALSE(S().noMap) << "the notice screen lets the map be chosen again";
     EXPECT_EQ(S().currentMap, 0);
 }
 
