@@ -52,12 +52,6 @@ int ScaleIndexOf(int scaleNumber) {
     }
 }
 
-int ScaleNumberOf(int scaleIndex) {
-    constexpr std::array<int, kSearchedScales> numbers{0, 1, 5, 10};
-    if (scaleIndex < 0 || scaleIndex >= kSearchedScales) return -1;
-    return numbers[static_cast<size_t>(scaleIndex)];
-}
-
 MapRecord* GetMapPtr(int scaleIndex, int mapIndex) {
     if (scaleIndex < 0 || scaleIndex >= kScaleSlots) {
         rt::SimLogF("GetMapPtr() - Invalid ScaleIndex: %d\n", scaleIndex);

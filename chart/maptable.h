@@ -54,8 +54,6 @@ void ClearMapTable();
 
 // "M00" 0 -> 0, "M01" 1 -> 1, "M05" 5 -> 2, "M10" 10 -> 3; any other number -> 100.
 int ScaleIndexOf(int scaleNumber);
-// The scale number of a scale index 0 .. 3 (-1 for any other).
-int ScaleNumberOf(int scaleIndex);
 
 // The record, or nullptr with a log line and system error 13 for an index outside its
 // range.
