@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -123,8 +124,12 @@ TEST_F(MapLoadTest, PainterAndSelectionNeverSeeHalfALoad) {
         in.latitude = 39.5;
         for (int i = 0; i < 60; ++i) {
             in.longitude = i % 2 == 0 ? -105.0 : -104.5;
-            std::lock_guard<std::mutex> lock(chart::ChartLock());
-            chart::Update(in);
+            {
+                std::lock_guard<std::mutex> lock(chart::ChartLock());
+                chart::Update(in);
+            }
+            // As the real thread waits between steps: the painter gets its turns.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         stop = true;
     });

@@ -238,6 +238,28 @@ TEST_F(ChartPaint, RealsFromTheNetworkAreHeldBeforeTheyAreUsed) {
     rt::SetConnectedForTest(false);
 }
 
+TEST_F(ChartPaint, AtTheAirportScaleTheGroundTrafficShowsItsCallSignOnly) {
+    chartfake::WritePack(dir_ / "Maps", "M00KDEN", {39.6, 39.4, -104.9, -104.6}, 2, 2);
+    chart::ClearMapTable();
+    ASSERT_TRUE(chart::AuditCharts());
+    ASSERT_EQ(chart::LoadCatalog(dir_.path()), 2);
+    ASSERT_TRUE(chart::LoadMap(0, 0, chart::kLoadAlways, "test"));
+    chart::Selection().currentScale = 0;
+    chart::Selection().currentMap = 0;
+    Aircraft(0, -101, "UAL1532", 39.52, -104.74, 11000, 250, 240);
+    std::array<uint8_t, rt::kTrafficBlockSize> air = block_;
+    block_ = {};
+    Aircraft(0, -201, "FFT733", 39.52, -104.74, 5434, 90, 15);
+    RawItems items;
+    items.Raw(262, air.data(), air.size()).Raw(263, block_.data(), block_.size());
+    Vars(items);
+    const drawtrace::Frame f = Paint();
+    EXPECT_NE(drawtrace::FindText(f, "FFT733", 0x000000), nullptr);
+    EXPECT_EQ(drawtrace::FindText(f, "UAL1532"), nullptr);
+    EXPECT_EQ(drawtrace::FindText(f, "54"), nullptr) << "no altitude line at this scale";
+    EXPECT_NE(drawtrace::FindText(f, "Map 2/1"), nullptr);
+}
+
 TEST_F(ChartPaint, TwoNavaidsInOneGridCellGetOneLabel) {
     RawItems items;
     items.Int(231, 1);
