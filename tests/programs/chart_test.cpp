@@ -169,8 +169,9 @@ TEST_F(Chart, BothSeatsFollowTheManagersScenario) {
     const std::string net = "ip 127.0.0.1\nmask 255.0.0.0\nwidth 500\nheight 500\n";
     Config("HlxMapsRight", net + "debug mapselection\n");
     Config("HlxMapsLeft", net);
-    // Key "3" on the right chart, once its maps are up.
-    testenv::WriteFile(right / "input.txt", "14000 key 51\n");
+    // Key "3" on the right chart while the aircraft is out of every map (about 14 s into
+    // the scenario), so that the first frames over Denver show the scale of the scenario.
+    testenv::WriteFile(right / "input.txt", "20000 key 51\n");
     testenv::Env rightEnv = Env(right.path(), "60");
     rightEnv.vars.emplace_back("COCKPIT_INPUT", right / "input.txt");
     testenv::Child r(CHART_EXE, {}, right.path(), rightEnv);
