@@ -301,6 +301,42 @@ rt::PlanLeg* LegForDisplayIndex(int k) {
     return nullptr;
 }
 
+bool EditDisplayLeg(int k, const char* caller, const std::function<void(rt::PlanLeg&)>& edit) {
+    rt::RecordLock disk(g_diskFp, caller);
+    if (!disk.Held()) return false;
+    rt::RecordLock sys(g_sysFp, caller);
+    if (!sys.Held()) return false;
+    if (g_plan.legsStale) {
+        RebuildDisplayLegs();
+        g_plan.legsStale = false;
+    }
+    if (k < 0 || k >= g_plan.DisplayPlan.header.legCount) return false;
+    rt::PlanLeg* leg = LegForDisplayIndex(k);
+    if (leg == nullptr) return false;
+    edit(*leg);
+    g_plan.legsStale = true;
+    return true;
+}
+
+bool CopyDisplayLegs(rt::TransferPlan& out, bool& planActive, const char* caller) {
+    rt::RecordLock disk(g_diskFp, caller);
+    if (!disk.Held()) return false;
+    rt::RecordLock sys(g_sysFp, caller);
+    if (!sys.Held()) return false;
+    if (g_plan.legsStale) {
+        RebuildDisplayLegs();
+        g_plan.legsStale = false;
+    }
+    planActive = Wp().header.active == 1;
+    out = g_plan.DisplayPlan;
+    return true;
+}
+
+int WholeOf(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(v, -999999999.0, 999999999.0));
+}
+
 void ResetPlanForTest() {
     g_plan.WorkingPlan = rt::DiskPlan{};
     g_plan.DisplayPlan = rt::TransferPlan{};

@@ -8,6 +8,7 @@
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
 #include "cdu/pagetable.h"
+#include "cdu/plansender.h"
 #include "cdu/privatewpt.h"
 #include "d3d/display.h"
 #include "d3d/fonts.h"
@@ -233,9 +234,8 @@ int RunCdu(int argc, char** argv) {
     rt::ConsolePrint(rt::Format("PRS: %d\n", kProcedureBlock));
 
     InitWorkingPlan();
-    // The flight plan sender comes with the plan distribution; the idle thread and the
-    // airport manager run from here.
     std::atomic<bool> stop{false};
+    std::thread sender(SendFlightPlanThread, &stop);
     std::thread idle(IdleThread, &stop);
     rt::SetAdaptiveAirportRadius(true);
     rt::StartProximityManagers(false, false, true);
@@ -251,6 +251,7 @@ int RunCdu(int argc, char** argv) {
     const int code = RepaintLoop();
 
     stop.store(true);
+    sender.join();
     idle.join();
     rt::StopProximityManagers();
     rt::EndUDP();
