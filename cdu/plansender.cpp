@@ -24,8 +24,10 @@ constexpr uint32_t kDatagramGapMs = 10;
 
 using Datagrams = std::vector<std::vector<uint8_t>>;
 
-// Each datagram with the node's next message serial, 10 ms after the one before.
+// Each datagram with the node's next message serial, 10 ms after the one before. Without
+// the manager nothing can go out: the datagrams are dropped at once.
 void SendAll(Datagrams& datagrams) {
+    if (!rt::Connected()) return;
     for (auto& d : datagrams) {
         rt::DatagramHeader h;
         if (!rt::DecodeHeader(d, h)) continue;

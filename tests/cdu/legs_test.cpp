@@ -1,6 +1,7 @@
 // The LEGS page and the per-leg RADIOS page: the legs five to a page, constraint entries,
 // radio entries with their checks, and the lock order the page shares with the sender.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -208,6 +209,49 @@ TEST_F(LegsPage, RadioEntriesAndTheirChecks) {
     EXPECT_EQ(cdu::Cdu().CurrentPage, cdu::PAGE_RTE_LEGS);
 }
 
+// Whoever needs both plan locks takes "DiskFPMutex" first: while it waits for that one,
+// it holds no "SysFPMutex" (in the other order the two threads could wait for each other
+// until the time-out).
+TEST_F(LegsPage, BothLocksAreTakenDiskFirst) {
+    Route({"WPA", "KAAA"});
+    cdu::Plan().PlanModified = true;
+    cdu::ActivateFlightPlan();
+    struct Case {
+        const char* what;
+        void (*call)();
+    } cases[] = {
+        {"SendDispPlan", [] { cdu::SendDispPlan(); }},
+        {"the sender's pass", [] { cdu::SendFlightPlanPass(0); }},
+        {"the LEGS page", [] { Display(cdu::PAGE_RTE_LEGS); }},
+        {"a constraint entry", [] { Press(cdu::PAGE_RTE_LEGS, 2, "250S"); }},
+        {"a radio entry",
+         [] {
+             cdu::Legs().selectedLeg = 1;
+             Press(cdu::PAGE_LEG_RADIOS, 2, "121.5");
+         }},
+    };
+    for (const Case& c : cases) {
+        cdu::Plan().legsStale = true;  // every call must rebuild, holding both
+        std::atomic<bool> held{false}, release{false};
+        std::thread holder([&] {
+            rt::RecordLock disk(cdu::DiskFPMutex(), "test");
+            held = true;
+            while (!release) std::this_thread::yield();
+        });
+        while (!held) std::this_thread::yield();
+        std::thread caller(c.call);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        plat::Mutex& sys = *cdu::SysFPMutex().handle;
+        const bool sysFree = sys.Lock(10);
+        if (sysFree) sys.Unlock();
+        release = true;
+        holder.join();
+        caller.join();
+        EXPECT_TRUE(sysFree) << c.what;
+    }
+    EXPECT_EQ(Log().find("Mutex time out"), std::string::npos);
+}
+
 // The page and the sender take the two plan locks in one order: a page thread entering
 // constraints and drawing the legs while the sender rebuilds and cuts the plan never
 // waits out a lock.
@@ -223,14 +267,14 @@ TEST_F(LegsPage, PageAndSenderNeverWaitOutALock) {
             cdu::SendDiskPlan();
         }
     });
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         Press(cdu::PAGE_RTE_LEGS, 1 + i % 3, i % 2 ? "250S" : "9000A");
         Display(cdu::PAGE_RTE_LEGS);
     }
     done = true;
     sender.join();
     EXPECT_EQ(Log().find("Mutex time out"), std::string::npos);
-    EXPECT_EQ(Working().legs[2].altitude, 9000);
+    EXPECT_EQ(Working().legs[0].altitude, 9000);
 }
 
 }  // namespace
