@@ -154,10 +154,14 @@ void SendFlightPlanPass(uint32_t nowMs) {
         active = w.active == 1;
     }
     // A changed plan goes out at once; only an active one is sent, so only it is rebuilt.
+    // The periodic sends count from the last send, so a plan goes again ten seconds after
+    // its activation.
     if (serial != g_sender.lastSentSerial && count >= 1 && active) {
         RefreshDisplayLegs("SendFlightPlanThread()", true);
         SendDispPlan();
         SendDiskPlan();
+        g_sender.periodicSent = true;
+        g_sender.lastPeriodicMs = nowMs;
     } else if (!g_sender.otherCdu &&
                (!g_sender.periodicSent || nowMs - g_sender.lastPeriodicMs > kResendMs)) {
         SendDispPlan();
