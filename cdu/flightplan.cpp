@@ -277,6 +277,12 @@ void RebuildDisplayLegs() {
         d.legs[k].reserved0 = LegSeconds(d.legs[k].distance, d.legs[k].speed);
 }
 
+void RebuildWhenStale() {
+    if (!g_plan.legsStale) return;
+    RebuildDisplayLegs();
+    g_plan.legsStale = false;
+}
+
 bool RefreshDisplayLegs(const char* caller, bool force) {
     rt::RecordLock disk(g_diskFp, caller);
     if (!disk.Held()) return false;
@@ -306,10 +312,7 @@ bool EditDisplayLeg(int k, const char* caller, const std::function<void(rt::Plan
     if (!disk.Held()) return false;
     rt::RecordLock sys(g_sysFp, caller);
     if (!sys.Held()) return false;
-    if (g_plan.legsStale) {
-        RebuildDisplayLegs();
-        g_plan.legsStale = false;
-    }
+    RebuildWhenStale();
     if (k < 0 || k >= g_plan.DisplayPlan.header.legCount) return false;
     rt::PlanLeg* leg = LegForDisplayIndex(k);
     if (leg == nullptr) return false;
@@ -323,10 +326,7 @@ bool CopyDisplayLegs(rt::TransferPlan& out, bool& planActive, const char* caller
     if (!disk.Held()) return false;
     rt::RecordLock sys(g_sysFp, caller);
     if (!sys.Held()) return false;
-    if (g_plan.legsStale) {
-        RebuildDisplayLegs();
-        g_plan.legsStale = false;
-    }
+    RebuildWhenStale();
     planActive = Wp().header.active == 1;
     out = g_plan.DisplayPlan;
     return true;

@@ -75,6 +75,9 @@ void ActivateFlightPlan();
 void ClearFlightPlan();
 // Builds the display legs; the caller holds both locks and clears legs-stale.
 void RebuildDisplayLegs();
+// Rebuilds the display legs when they are stale and clears legs-stale; the caller holds
+// both locks.
+void RebuildWhenStale();
 // Takes both locks in their order and rebuilds the display legs when they are stale
 // (or always, with force); true when it rebuilt them.
 bool RefreshDisplayLegs(const char* caller, bool force = false);

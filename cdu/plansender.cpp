@@ -110,10 +110,7 @@ bool SendDispPlan() {
         const rt::PlanHeader& w = plan.WorkingPlan.header;
         const bool complete = w.complete != 0 && w.active == 1;
         if (!complete && !(w.legCount == 0 && w.active == 1)) return false;
-        if (plan.legsStale) {
-            RebuildDisplayLegs();
-            plan.legsStale = false;
-        }
+        RebuildWhenStale();
         rt::PlanHeader h = plan.DisplayPlan.header;
         h.complete = h.legCount > 0 ? 1 : 0;
         out = rt::CutPlan(h, plan.DisplayPlan.legs, rt::kMsgFlightPlan);

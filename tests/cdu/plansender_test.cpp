@@ -150,6 +150,7 @@ TEST_F(Sender, AModifiedPlanIsNotSentUntilExec) {
     cdu::ActivateFlightPlan();
     cdu::SendFlightPlanPass(1000);
     EXPECT_EQ(cdu::Sender().lastSentSerial, 0) << "sent after EXEC";
+    EXPECT_EQ(cdu::Sender().lastPeriodicMs, 1000u) << "the next periodic send 10 s later";
     EXPECT_EQ(cdu::Plan().DisplayPlan.header.legCount, 2);
     EXPECT_FALSE(cdu::Plan().legsStale);
     // Cleared: a new serial, but nothing to send while not active.
