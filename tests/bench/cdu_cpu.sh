@@ -32,7 +32,7 @@ grep -q "$EXPECT" trace.txt || echo "warning: no $EXPECT drawn yet" >&2
 t0=$(ticks); f0=$(grep -c '^frame ' trace.txt)
 sleep 30
 t1=$(ticks); f1=$(grep -c '^frame ' trace.txt)
-tail -c 300000 trace.txt | grep -q "$EXPECT" || echo "warning: the last frames show no $EXPECT" >&2
+tail -c 300000 trace.txt | grep -c "$EXPECT" >/dev/null || echo "warning: the last frames show no $EXPECT" >&2
 kill -TERM "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
 HZ=$(getconf CLK_TCK)
