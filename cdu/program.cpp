@@ -241,8 +241,11 @@ int RunCdu(int argc, char** argv) {
     rt::StartProximityManagers(false, false, true);
     plat::SleepMs(1000);
 
-    Plan().WorkingPlan.header.complete = 0;
-    Plan().WorkingPlan.header.active = 0;
+    {
+        rt::RecordLock lock(DiskFPMutex(), "Main()");  // the sender runs already
+        Plan().WorkingPlan.header.complete = 0;
+        Plan().WorkingPlan.header.active = 0;
+    }
     BuildKeyTables(win.width, win.height);
     StartPages();
     ClearScratchpad();
