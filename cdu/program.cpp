@@ -233,6 +233,8 @@ int RunCdu(int argc, char** argv) {
     rt::ConsolePrint(rt::Format("FSL: %d\n", kFlightPlanBlock));
     rt::ConsolePrint(rt::Format("PRS: %d\n", kProcedureBlock));
 
+    // An empty plan, neither complete nor active, before the sender starts: a plan that it
+    // takes over from another cdu in its first pass must not be marked afterwards.
     InitWorkingPlan();
     std::atomic<bool> stop{false};
     std::thread sender(SendFlightPlanThread, &stop);
@@ -241,11 +243,6 @@ int RunCdu(int argc, char** argv) {
     rt::StartProximityManagers(false, false, true);
     plat::SleepMs(1000);
 
-    {
-        rt::RecordLock lock(DiskFPMutex(), "Main()");  // the sender runs already
-        Plan().WorkingPlan.header.complete = 0;
-        Plan().WorkingPlan.header.active = 0;
-    }
     BuildKeyTables(win.width, win.height);
     StartPages();
     ClearScratchpad();
