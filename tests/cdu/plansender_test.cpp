@@ -7,11 +7,9 @@
 
 #include "cdu/keys.h"
 #include "cdufixture.h"
-#include "runtime/bytes.h"
-#include "runtime/netnode.h"
+#include "nodefixture.h"
 #include "runtime/sysframe.h"
 #include "runtime/transfer.h"
-#include "runtime/wire.h"
 
 namespace {
 
@@ -45,21 +43,7 @@ class Sender : public CduFixture {
         return p;
     }
     // As the receive thread stores the datagrams of a disk plan.
-    static void Receive(const rt::DiskPlan& plan) {
-        for (const auto& d : rt::CutDiskPlan(plan)) {
-            switch (rt::LoadLE<int32_t>(d.data() + 4)) {
-                case rt::kMsgLegs:
-                    rt::StoreLegs(d);
-                    break;
-                case rt::kMsgSid:
-                    rt::StoreProcedure(d, false);
-                    break;
-                case rt::kMsgStar:
-                    rt::StoreProcedure(d, true);
-                    break;
-            }
-        }
-    }
+    static void Receive(const rt::DiskPlan& plan) { StoreAll(rt::CutDiskPlan(plan)); }
     static int CountInLog(const std::string& log, const std::string& line) {
         int n = 0;
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
@@ -127,13 +111,8 @@ TEST_F(Sender, APlanIsTakenOnceAllItsLegsAreIn) {
     p.header.legCount = 12;
     for (int i = 3; i < 12; ++i) rt::CopyText(p.legs[i].name, "WPA");
     auto datagrams = rt::CutDiskPlan(p);
-    for (size_t i = 0; i < 3; ++i) {  // SID, STAR and the first ten legs
-        auto type = rt::LoadLE<int32_t>(datagrams[i].data() + 4);
-        if (type == rt::kMsgLegs)
-            rt::StoreLegs(datagrams[i]);
-        else
-            rt::StoreProcedure(datagrams[i], type == rt::kMsgStar);
-    }
+    datagrams.resize(3);  // SID, STAR and the first ten legs
+    StoreAll(datagrams);
     EXPECT_FALSE(cdu::TakeOverDiskPlan());
     Receive(p);
     EXPECT_TRUE(cdu::TakeOverDiskPlan());
