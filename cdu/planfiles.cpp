@@ -503,6 +503,12 @@ std::string PlanFileText(const rt::DiskPlan& plan, std::string& why) {
                          std::string(label).c_str());
         return {};
     }
+    // The label is part of the file's name: no separator, nothing a file name cannot hold.
+    if (label.find_first_of("\\/:*?\"<>|") != std::string_view::npos) {
+        why = rt::Format("the plan label \"%s\" cannot be part of a file name",
+                         std::string(label).c_str());
+        return {};
+    }
     const std::string_view flight = rt::TextOf(plan.header.flightNumber);
     if (!flight.empty() && HasBlank(flight)) {
         why = rt::Format("the flight number \"%s\" holds a blank", std::string(flight).c_str());

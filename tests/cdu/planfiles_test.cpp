@@ -274,6 +274,8 @@ TEST_F(PlanFiles, SaveRefusesWhatTheLoaderCannotReadBack) {
         {"TENCHARSXX", "", false, "ORIG DEST TENCHARSXX.fpf"},
         {"FIFTEEN CHARS15", "", false, "ORIG DEST FIFTEEN CHARS15.fpf"},
         {"TWO WORDS", "", false, "ORIG DEST TWO WORDS.fpf"},
+        {"..\\X", "", false, "X.fpf"},  // a name that would leave the plan directory
+        {"A:B", "", false, "ORIG DEST A:B.fpf"},
         {"", "CK 12", false, "ORIG DEST STD.fpf"},
         {"", "CK12", true, "ORIG DEST STD.fpf"},
     };
@@ -294,6 +296,8 @@ TEST_F(PlanFiles, SaveRefusesWhatTheLoaderCannotReadBack) {
     EXPECT_NE(Log().find("SaveFlightPlan() - Not saved: the plan label \"TWO WORDS\""),
               std::string::npos);
     EXPECT_NE(Log().find("SaveFlightPlan() - Not saved: the flight number \"CK 12\" holds a blank"),
+              std::string::npos);
+    EXPECT_NE(Log().find("the plan label \"A:B\" cannot be part of a file name"),
               std::string::npos);
 }
 
