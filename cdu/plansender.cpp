@@ -1,6 +1,7 @@
 #include "cdu/plansender.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ bool ProcedureCountsFit(const rt::DiskPlan& plan) {
     return fits(plan.sid.legCount) && fits(plan.star.legCount);
 }
 
+// The plan this cdu sent last, come back through the manager: the receiver's complete
+// byte and the header's bytes that stay in memory aside, the same bytes.
+bool IsOwnPlan(const rt::DiskPlan& received) {
+    if (!g_sender.diskSent) return false;
+    rt::DiskPlan echo = received;
+    echo.header.complete = g_sender.lastSentDisk.header.complete;
+    echo.header.reserved1 = g_sender.lastSentDisk.header.reserved1;
+    return std::memcmp(&echo, &g_sender.lastSentDisk, sizeof echo) == 0;
+}
+
 void StampSerial(rt::DiskPlan& plan, int32_t serial) {
     plan.header.serial = serial;
     for (auto& leg : plan.legs) leg.serial = serial;
@@ -66,6 +77,7 @@ bool TakeOverDiskPlan() {
     }
     const int32_t serial = received.header.serial;
     if (received.header.complete == 0 || serial == g_sender.lastTakenSerial) return false;
+    if (IsOwnPlan(received)) return false;
     // Until all its chunks are in, a plan may fail its check: it is looked at again in the
     // next pass, and reported once.
     const bool firstSight = serial != g_sender.lastSeenSerial;
@@ -133,6 +145,10 @@ bool SendDiskPlan() {
     }
     copy.sid.kind = rt::kProcedureSid;
     copy.star.kind = rt::kProcedureStar;
+    g_sender.lastSentDisk = copy;
+    for (int i = 0; i < rt::kPlanLegCount; ++i)  // as the Legs datagrams carry them
+        g_sender.lastSentDisk.legs[i].index = static_cast<int16_t>(i);
+    g_sender.diskSent = true;
     Datagrams out = rt::CutDiskPlan(copy);
     SendAll(out);
     return true;

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/transfer.h"
+
 namespace cdu {
 
 struct SenderState {
@@ -19,6 +21,10 @@ struct SenderState {
     bool otherCdu = false;         // a disk plan of another cdu was seen: no periodic send
     bool periodicSent = false;
     uint32_t lastPeriodicMs = 0;
+    // The disk plan as this cdu last sent it: the manager gives it back when the cdu
+    // registers again (after a manager restart), and that is no plan of another cdu.
+    bool diskSent = false;
+    rt::DiskPlan lastSentDisk;
 };
 SenderState& Sender();
 

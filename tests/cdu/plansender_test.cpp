@@ -76,6 +76,29 @@ TEST_F(Sender, TakesOverAnotherCdusPlanOnce) {
               1);
 }
 
+// The manager gives a cdu that registers again the disk plan it holds: this cdu's own, as
+// it sent it. That is no other cdu's plan: edits made since then stay, and the periodic
+// sending goes on.
+TEST_F(Sender, ItsOwnPlanComingBackIsNotTakenOver) {
+    OriginAndDestination("ORIG", "DEST");
+    cdu::Plan().PlanModified = true;
+    cdu::ActivateFlightPlan();
+    ASSERT_TRUE(cdu::SendDiskPlan());
+    rt::DiskPlan sent = Working();
+    sent.sid.kind = rt::kProcedureSid;
+    sent.star.kind = rt::kProcedureStar;
+    Insert("WPA", 1);  // edited since
+    Receive(sent);
+    EXPECT_FALSE(cdu::TakeOverDiskPlan());
+    EXPECT_FALSE(cdu::Sender().otherCdu);
+    EXPECT_EQ(Points(), (Strings{"ORIG", "WPA", "DEST"}));
+    // Another plan of that serial is another cdu's.
+    sent.legs[1].speed = 240;
+    Receive(sent);
+    EXPECT_TRUE(cdu::TakeOverDiskPlan());
+    EXPECT_TRUE(cdu::Sender().otherCdu);
+}
+
 // A received plan that fails its check is not taken, however often it is looked at, and
 // reported once. Procedure counts beyond their 20 legs are refused like a bad point count.
 TEST_F(Sender, InvalidPlansAreRefused) {
