@@ -14,7 +14,7 @@ trap 'rm -rf "$WORK"' EXIT
 cp "$BIN/run/cdu/"* "$BIN/demo-world/HlxData.dat" "$BIN/demo-world/Runways.dat" "$WORK/"
 mkdir -p "$WORK/root" "$WORK/Flight Plans"
 case "$PAGE" in
-    rte) EXPECT='"ACTIVATE>"'
+    rte) EXPECT='"DIRECT"'
          grep -v 'LEGS\|^22500 ' "$ROOT/cdu/demo/route-input.txt" >"$WORK/input.txt" ;;
     legs) EXPECT='"ACT RTE LEGS"'
           cp "$ROOT/cdu/demo/route-input.txt" "$WORK/input.txt" ;;
