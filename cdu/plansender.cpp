@@ -87,8 +87,10 @@ bool TakeOverDiskPlan() {
         rt::SimLog("SendFlightPlanThread() - Left CDU exists, terminating FP updates\n");
         rt::ConsolePrint(rt::Format("FP from other CDU. Serial: %d\n", serial));
     }
-    if (!ProcedureCountsFit(received) || !rt::ValidateDiskFlightPlan(&received)) {
+    // Checked quietly in every pass; the check's alarm and log lines once per serial.
+    if (!ProcedureCountsFit(received) || rt::CheckDiskFlightPlan(received) != rt::PlanCheck::Ok) {
         if (firstSight) {
+            rt::ValidateDiskFlightPlan(&received);
             rt::ConsolePrint("SendFlightPlanThread() - Invalid flight plan received\n");
             rt::SimLog("SendFlightPlanThread() - Invalid flight plan received\n");
         }

@@ -125,6 +125,7 @@ TEST_F(Sender, InvalidPlansAreRefused) {
         EXPECT_EQ(std::memcmp(&before, &Working(), sizeof before), 0) << c.what;
     }
     EXPECT_EQ(CountInLog(Log(), "SendFlightPlanThread() - Invalid flight plan received\n"), 5);
+    EXPECT_EQ(CountInLog(Log(), "ValidateDiskFlightPlan() - Bad leg count.\n"), 1);
 }
 
 // A plan whose later chunk has not arrived yet fails its check; once it is in, the plan
