@@ -366,6 +366,7 @@ void DestroyWindow(WindowHandle window) {
         t->owner = nullptr;
     }
     window->textures.clear();
+    window->canvasTexture = nullptr;  // the renderer takes it with it
     SDL_DestroyRenderer(window->renderer);
     SDL_DestroyWindow(window->sdl);
     window->renderer = nullptr;
@@ -465,8 +466,8 @@ void DefaultWindowProc(const Event& event) {
 int PresentWindow(Window* window) {
     if (window == nullptr || window->destroyed) return -1;
     WindowSystem& s = Sys();
+    ++window->frames;
     if (!s.shotDir.empty()) {
-        ++window->frames;
         if (ReadFrame(window, window->lastFrame) && s.shotEvery > 0 &&
             window->frames % s.shotEvery == 0) {
             char suffix[32];

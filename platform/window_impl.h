@@ -50,7 +50,10 @@ struct Window {
     std::vector<StatusLine> status;
     // The window's picture for COCKPIT_SHOT: the last frame presented.
     Image lastFrame;
-    uint64_t frames = 0;
+    uint64_t frames = 0;  // frames presented
+    // The texture a canvas picture is copied into before it is shown (platform/canvas).
+    SDL_Texture* canvasTexture = nullptr;
+    int canvasWidth = 0, canvasHeight = 0;
 };
 
 // The virtual-key code of an SDL key, 0 for keys without one.
