@@ -124,6 +124,9 @@ class Network : public ::testing::Test {
         // The flipdeck loads its flap art from its working folder.
         if (std::string(exe) == FLIPDECK_EXE)
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", dir);
+        // The annunciator loads its button pictures from there too.
+        if (std::string(exe) == ANNUN_EXE)
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

@@ -16,6 +16,12 @@ class Startup : public ::testing::Test {
                  {"COCKPIT_HEADLESS", "1"},
                  {"COCKPIT_EXIT_AFTER", exitAfter}}};
     }
+    // The annunciator's button pictures and a configuration of each seat.
+    static void InstallAnnunciator(const std::string& dir) {
+        testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
+        for (const char* name : {"/HlxAnnunLeft.cfg", "/HlxAnnunRight.cfg"})
+            testenv::WriteFile(dir + name, "rows 2\ncols 2\n");
+    }
     testenv::TempDir root_, work_;
 };
 
@@ -33,6 +39,7 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
         // The flipdeck's flap art, so that it keeps running.
         for (const auto* d : {&a, &b, &c})
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", d->path());
+        for (const auto* d : {&a, &b, &c}) InstallAnnunciator(d->path());
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));
@@ -51,6 +58,7 @@ TEST_F(Startup, WithoutALockFolderNoCopyIsTakenForASecond) {
     // A plain file where the lock folder's parent should be: no lock file can be made.
     // That is no second copy; the program goes on until its system-wide locks fail.
     testenv::WriteFile(root_ / "tmp", "");
+    InstallAnnunciator(work_.path());
     auto r = testenv::Run(ANNUN_EXE, {}, work_.path(), Env("0.5"));
     EXPECT_EQ(r.exitStatus, 7765 & 0xff) << r.err;
     EXPECT_NE(r.err.find("exit code 7765"), std::string::npos) << r.err;

@@ -1,0 +1,207 @@
+#include "annunciator/panel.h"
+
+#include <cmath>
+
+#include "platform/files.h"
+#include "platform/window.h"
+#include "runtime/fixedtext.h"
+
+namespace annun {
+
+namespace {
+
+plat::SurfaceHandle Picture(const ButtonImages& images, ButtonImage which) {
+    return images[static_cast<size_t>(which)].get();
+}
+
+// Draws the text unless there is no font to draw it with (a font size of 0 makes none).
+void Text(plat::SurfaceHandle s, plat::FontHandle font, int x, int y, std::string_view text) {
+    if (font != nullptr) plat::DrawText(s, font, x, y, text, kInk);
+}
+
+}  // namespace
+
+const char* ButtonFileName(ButtonImage image) {
+    static constexpr std::array<const char*, static_cast<size_t>(ButtonImage::Count)> kNames{
+        "GrayCmdButton.png", "RedCmdButton.png", "YellowCmdButton.png", "GreenCmdButton.png",
+        "GrayButton.png",    "GreenButton.png",  "RedButton.png",       "BlueButton.png",
+        "OrangeButton.png",  "SiennaButton.png", "VioletButton.png",    "YellowButton.png"};
+    return kNames[static_cast<size_t>(image)];
+}
+
+bool LoadButtonImages(const std::string& dir, ButtonImages& images, std::string& missing) {
+    for (size_t i = 0; i < images.size(); ++i) {
+        const char* name = ButtonFileName(static_cast<ButtonImage>(i));
+        images[i].reset(plat::LoadSurface(plat::JoinPath(dir, name)));
+        if (!images[i]) {
+            missing = name;
+            return false;
+        }
+    }
+    return true;
+}
+
+ButtonImage LampImage(int colour) {
+    switch (colour) {
+        case kRed:
+            return ButtonImage::Red;
+        case kBlue:
+            return ButtonImage::Blue;
+        case kYellow:
+            return ButtonImage::Yellow;
+        case kGray:
+            return ButtonImage::Gray;
+        case kOrange:
+            return ButtonImage::Orange;
+        case kViolet:
+            return ButtonImage::Violet;
+        case kSienna:
+            return ButtonImage::Sienna;
+        default:
+            return ButtonImage::Green;
+    }
+}
+
+ButtonImage CmdButtonImage(CmdImage image) {
+    switch (image) {
+        case CmdImage::Green:
+            return ButtonImage::GreenCmd;
+        case CmdImage::Yellow:
+            return ButtonImage::YellowCmd;
+        case CmdImage::Red:
+            return ButtonImage::RedCmd;
+        default:
+            return ButtonImage::GrayCmd;
+    }
+}
+
+Cell GridCell(const PanelSettings& s, int place) {
+    const int rows = std::max(s.rows, 1);
+    return {(place / rows) * s.buttonWidth, (place % rows) * s.buttonHeight};
+}
+
+int LegendLeft(const PanelSettings& s, int x, int horizAdj, size_t chars) {
+    const double scale = s.fontSize / 20.0;
+    return x + horizAdj + s.buttonWidth / 2 - static_cast<int>(std::trunc(chars * 4.8 * scale));
+}
+
+void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
+    const PanelSettings& s = *p.settings;
+    plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
+                   kBackground);
+    plat::SurfaceHandle reference = Picture(*p.images, ButtonImage::Yellow);
+    const int iw = plat::SurfaceWidth(reference), ih = plat::SurfaceHeight(reference);
+    const int count = std::clamp(s.lampCount, 0, kMaxLamps);
+    for (int i = 0; i < count; ++i) {
+        const int entry = p.list->entries[static_cast<size_t>(i)];
+        AnnunLamp& lamp = entry < 0 ? *p.blank : (*p.lamps)[static_cast<size_t>(entry)];
+        EvaluateLamp(lamp, *p.ctx);
+        const Cell c = GridCell(s, i);
+        plat::StretchRect(surface, {c.x + s.border, c.y + s.border, s.buttonWidth, s.buttonHeight},
+                          Picture(*p.images, LampImage(lamp.colour)), {5, 10, iw - 10, ih - 20});
+        const std::string_view legend = rt::TextOf(lamp.legend);
+        Text(surface, p.legendFont, LegendLeft(s, c.x, lamp.horizAdj, legend.size()),
+             c.y + s.verticalCentering, legend);
+    }
+    if (p.setup->mode == 2) SetupScreen(surface, p.setupFont, s, *p.setup);
+}
+
+void SetupScreen(plat::SurfaceHandle surface, plat::FontHandle font, const PanelSettings& s,
+                 const SetupState& setup) {
+    const int cx = plat::SurfaceWidth(surface) / 2, cy = plat::SurfaceHeight(surface) / 2;
+    const int top = cy - 100, left = cx - 150;
+    plat::FillRect(surface, {left, top, 300, 200}, kSetupBox);
+    Text(surface, font, cx - 20, top + 10, "SETUP");
+    Text(surface, font, left + 50, top + 30, "XLOC");
+    Text(surface, font, left + 50, top + 46, "YLOC");
+    Text(surface, font, left + 200, top + 30, rt::Format("%d", s.winx));
+    Text(surface, font, left + 200, top + 46, rt::Format("%d", s.winy));
+    struct Line {
+        const char* what;
+        const char* key;
+    };
+    static constexpr std::array<Line, 5> kLines{{{"Move Left", "Left Arrow"},
+                                                 {"Move Right", "Right Arrow"},
+                                                 {"Move Down", "Down Arrow"},
+                                                 {"Move Up", "Up Arrow"},
+                                                 {"Done", "F2"}}};
+    int y = top + 62;
+    for (const Line& l : kLines) {
+        Text(surface, font, left + 50, y, l.what);
+        Text(surface, font, left + 200, y, l.key);
+        y += 16;
+    }
+    if (setup.moved) {
+        Text(surface, font, left + 50, top + 142, "Save Parameters");
+        Text(surface, font, left + 200, top + 142, "F3");
+    }
+    Text(surface, font, cx - 125, top + 158, "TO TERMINATE PROGRAM: EXIT SETUP");
+    Text(surface, font, cx - 80, top + 174, "THEN PRESS ESCAPE");
+}
+
+SetupKey ApplySetupKey(SetupState& setup, int vk, int& x, int& y) {
+    if (vk >= '1' && vk <= '9') {
+        setup.moveStep = vk - '0';
+        return SetupKey::None;
+    }
+    int dx = 0, dy = 0;
+    switch (vk) {
+        case plat::vk::Left:
+        case 'A':
+            dx = -setup.moveStep;
+            break;
+        case plat::vk::Right:
+        case 'D':
+            dx = setup.moveStep;
+            break;
+        case plat::vk::Up:
+        case 'W':
+            dy = -setup.moveStep;
+            break;
+        case plat::vk::Down:
+        case 'S':
+            dy = setup.moveStep;
+            break;
+        case plat::vk::Add:
+        case plat::vk::Subtract:
+        case plat::vk::OemPlus:
+        case plat::vk::OemMinus:
+            return SetupKey::Info;
+        case plat::vk::F3:
+            return SetupKey::Save;
+        default:
+            return SetupKey::None;
+    }
+    x += dx;
+    y += dy;
+    setup.moved = true;
+    return SetupKey::Moved;
+}
+
+void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars,
+                  const ButtonImages& images, plat::FontHandle font) {
+    plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
+                   kBackground);
+    plat::SurfaceHandle reference = Picture(images, ButtonImage::GrayCmd);
+    const plat::CanvasRect src{5, 10, plat::SurfaceWidth(reference) - 5,
+                               plat::SurfaceHeight(reference) - 10};
+    CmdPage& page = Page(pages, pages.current);
+    const CmdButton& header = page[0];
+    plat::StretchRect(surface, {header.left, header.top, header.width, header.height},
+                      Picture(images, CmdButtonImage(header.image)), src);
+    for (const HeaderExtra& extra : HeaderExtras(pages.current, header, vars))
+        if (!extra.text.empty()) Text(surface, font, extra.x, extra.y, extra.text);
+    const std::string_view title = rt::TextOf(header.label);
+    Text(surface, font,
+         header.left + header.width / 2 - static_cast<int>(std::trunc(title.size() * 7.5)),
+         header.bottom - 40, title);
+    for (size_t i = 1; i < page.size() && page[i].id >= 0; ++i) {
+        const CmdButton& b = page[i];
+        plat::StretchRect(surface, {b.left, b.top, b.width, b.height},
+                          Picture(images, CmdButtonImage(b.image)), src);
+        const std::string_view label = rt::TextOf(b.label);
+        Text(surface, font, b.left - static_cast<int>(label.size()) * 4 + 65, b.bottom - 60, label);
+    }
+}
+
+}  // namespace annun
