@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 #include "annunfixture.h"
 #include "runtime/fixedtext.h"
@@ -196,6 +198,32 @@ TEST_F(CmdPagesTest, ControlsRefresherColoursAndLabels) {
     annun::RefreshCmdPage(pages, vars);
     EXPECT_EQ(rt::TextOf(Button(PageId::Controls, 6).label), "A/T (999999999)")
         << "a huge speed converts safely and fits the label";
+}
+
+}  // namespace
+
+namespace {
+
+// Mend: the refresher rewrote labels and images while the main thread pressed and painted.
+// Both now hold the pages' lock; under ThreadSanitizer this run shows it.
+TEST_F(CmdPagesTest, TheRefresherAndThePressesShareThePagesUnderTheirLock) {
+    Open(PageId::Controls);
+    vars.ints = {{22, 1}, {47, 0}};
+    vars.reals = {{17, 123.0}};
+    std::atomic<bool> done{false};
+    std::atomic<int> refreshes{0};
+    std::thread refresher([&] {
+        for (; !done.load(); ++refreshes) annun::RefreshCmdPage(pages, vars);
+    });
+    for (int i = 0; i < 300 || refreshes.load() < 100; ++i) {
+        ASSERT_TRUE(annun::PressCmd(pages, vars, 100, 500));  // GEAR: label and image
+        std::lock_guard<std::mutex> guard(pages.lock);
+        const std::string_view label = rt::TextOf(annun::Page(pages, PageId::Controls)[9].label);
+        EXPECT_TRUE(label == "GEAR UP" || label == "GEAR DOWN") << label;
+    }
+    done.store(true);
+    refresher.join();
+    EXPECT_EQ(rt::TextOf(Button(PageId::Controls, 6).label), "A/T (123)");
 }
 
 }  // namespace

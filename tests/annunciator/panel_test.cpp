@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "annunfixture.h"
+#include "golden.h"
 #include "platform/images.h"
 #include "platform/window.h"
 #include "runtime/fixedtext.h"
@@ -62,29 +61,12 @@ class AnnunGolden : public ::testing::Test {
             annun::LoadButtonImages(std::string(COCKPIT_RUN_DIR) + "/annunciator", images, missing))
             << missing;
     }
-    // Compares the picture with the golden one (COCKPIT_UPDATE_GOLDEN=1 writes it anew).
+    // Compares the picture with the golden one of that name.
     void Compare(plat::SurfaceHandle surface, const std::string& name) {
         plat::Image picture;
         ASSERT_TRUE(plat::ReadSurface(surface, picture));
-        const std::string golden = std::string(GOLDEN_DIR) + "/" + name + ".png";
-        const char* update = std::getenv("COCKPIT_UPDATE_GOLDEN");
-        if (update != nullptr && update[0] == '1') {
-            ASSERT_TRUE(plat::SavePng(picture, golden));
-            GTEST_SKIP() << "wrote " << golden;
-        }
-        plat::Image expected;
-        ASSERT_TRUE(plat::LoadImageFile(golden, expected)) << golden;
-        ASSERT_EQ(picture.width, expected.width);
-        ASSERT_EQ(picture.height, expected.height);
-        size_t differing = 0;
-        for (size_t i = 0; i < picture.rgba.size(); ++i)
-            differing += picture.rgba[i] != expected.rgba[i];
-        if (differing != 0) {
-            const std::string actual = std::string(ACTUAL_DIR) + "/" + name + "-actual.png";
-            plat::SavePng(picture, actual);
-            ADD_FAILURE() << differing << " bytes differ from " << golden
-                          << "; this run: " << actual;
-        }
+        testenv::CheckGolden(picture, std::string(GOLDEN_DIR) + "/" + name + ".png",
+                             std::string(ACTUAL_DIR) + "/" + name + "-actual.png");
     }
     annun::ButtonImages images;
     annuntest::FakeVars vars;
