@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/trace.h"
@@ -124,6 +125,59 @@ bool CutSource(SurfaceHandle from, CanvasRect& dst, CanvasRect& src) {
     src = {x0, y0, x1 - x0, y1 - y0};
     dst = {dx0, dy0, dx1 - dx0, dy1 - dy0};
     return true;
+}
+
+// The `src` rectangle (inside the picture) as a picture of its own, opaque in the colours
+// the pixels show; the pixels of the key colour, when one is given, clear. nullptr when no
+// memory is left.
+cairo_surface_t* OpaquePart(SurfaceHandle from, CanvasRect src, std::optional<uint32_t> key) {
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.width, src.height);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return nullptr;
+    }
+    cairo_surface_flush(from->cairo);
+    unsigned char* data = cairo_image_surface_get_data(part);
+    const int stride = cairo_image_surface_get_stride(part);
+    for (int y = 0; y < src.height; ++y) {
+        const uint32_t* in = Row(from, src.y + y) + src.x;
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < src.width; ++x) {
+            const uint32_t c = Unpremultiply(in[x]) & 0xffffff;
+            out[x] = key && c == *key ? 0 : 0xff000000u | c;
+        }
+    }
+    cairo_surface_mark_dirty(part);
+    return part;
+}
+
+// What a copy reads: the source picture itself, or, when the source is also the target, a
+// copy of the part read, so that overlapping rectangles copy as if read before the writing.
+struct Reading {
+    cairo_surface_t* surface = nullptr;
+    CanvasRect rect;
+    bool owned = false;
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading() {
+        if (owned) cairo_surface_destroy(surface);
+    }
+};
+
+void ReadFrom(SurfaceHandle to, SurfaceHandle from, CanvasRect src, Reading& out) {
+    out.surface = from->cairo;
+    out.rect = src;
+    if (to != from) return;
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.width, src.height);
+    cairo_t* cr = cairo_create(part);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from->cairo, -src.x, -src.y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    out.surface = part;
+    out.rect = {0, 0, src.width, src.height};
+    out.owned = true;
 }
 
 // ---- fonts ----
@@ -356,11 +410,13 @@ void CopyRect(SurfaceHandle to, int dx, int dy, int width, int height, SurfaceHa
     CanvasRect dst{dx, dy, width, height}, src{sx, sy, width, height};
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src)) return;
+    Reading in;
+    ReadFrom(to, from, src, in);
     cairo_t* cr = Begin(to);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, from->cairo, dst.x - src.x, dst.y - src.y);
+    cairo_set_source_surface(cr, in.surface, dst.x - in.rect.x, dst.y - in.rect.y);
     cairo_paint(cr);
     cairo_destroy(cr);
 }
@@ -369,9 +425,11 @@ void StretchRect(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, CanvasRec
     if (!Live(to) || !Live(from)) return;
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src)) return;
+    Reading in;
+    ReadFrom(to, from, src, in);
     cairo_t* cr = Begin(to);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    PaintStretched(cr, from->cairo, dst, src, 1.0, CAIRO_FILTER_GOOD);
+    PaintStretched(cr, in.surface, dst, in.rect, 1.0, CAIRO_FILTER_GOOD);
     cairo_destroy(cr);
 }
 
@@ -380,28 +438,12 @@ void TransparentCopy(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, Canva
     if (!Live(to) || !Live(from)) return;
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src)) return;
-    // The source part with the key colour made clear and the rest opaque, then laid over.
-    cairo_surface_t* keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.width, src.height);
-    if (cairo_surface_status(keyed) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(keyed);
-        return;
-    }
-    cairo_surface_flush(from->cairo);
-    unsigned char* data = cairo_image_surface_get_data(keyed);
-    const int stride = cairo_image_surface_get_stride(keyed);
-    for (int y = 0; y < src.height; ++y) {
-        const uint32_t* in = Row(from, src.y + y) + src.x;
-        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < src.width; ++x) {
-            const uint32_t c = Unpremultiply(in[x]) & 0xffffff;
-            out[x] = c == (keyRgb & 0xffffff) ? 0 : 0xff000000u | c;
-        }
-    }
-    cairo_surface_mark_dirty(keyed);
+    cairo_surface_t* part = OpaquePart(from, src, keyRgb & 0xffffff);
+    if (part == nullptr) return;
     cairo_t* cr = Begin(to);
-    PaintStretched(cr, keyed, dst, {0, 0, src.width, src.height}, 1.0, CAIRO_FILTER_GOOD);
+    PaintStretched(cr, part, dst, {0, 0, src.width, src.height}, 1.0, CAIRO_FILTER_GOOD);
     cairo_destroy(cr);
-    cairo_surface_destroy(keyed);
+    cairo_surface_destroy(part);
 }
 
 void AlphaBlend(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, CanvasRect src,
@@ -409,18 +451,19 @@ void AlphaBlend(SurfaceHandle to, CanvasRect dst, SurfaceHandle from, CanvasRect
     if (!Live(to) || !Live(from)) return;
     TraceCopy(from, dst, src);
     if (!CutSource(from, dst, src) || constantAlpha == 0) return;
-    cairo_surface_t* source = from->cairo;
-    if (!perPixelAlpha) {
-        // The same pixels read as opaque colour.
-        cairo_surface_flush(from->cairo);
-        source = cairo_image_surface_create_for_data(cairo_image_surface_get_data(from->cairo),
-                                                     CAIRO_FORMAT_RGB24, from->width, from->height,
-                                                     cairo_image_surface_get_stride(from->cairo));
-    }
+    cairo_surface_t* part = perPixelAlpha ? nullptr : OpaquePart(from, src, std::nullopt);
+    if (!perPixelAlpha && part == nullptr) return;
     cairo_t* cr = Begin(to);
-    PaintStretched(cr, source, dst, src, constantAlpha / 255.0, CAIRO_FILTER_GOOD);
+    if (part != nullptr)
+        PaintStretched(cr, part, dst, {0, 0, src.width, src.height}, constantAlpha / 255.0,
+                       CAIRO_FILTER_GOOD);
+    else {
+        Reading in;
+        ReadFrom(to, from, src, in);
+        PaintStretched(cr, in.surface, dst, in.rect, constantAlpha / 255.0, CAIRO_FILTER_GOOD);
+    }
     cairo_destroy(cr);
-    if (source != from->cairo) cairo_surface_destroy(source);
+    cairo_surface_destroy(part);
 }
 
 SurfaceHandle RotateSurface(SurfaceHandle from, double degrees) {
@@ -506,29 +549,11 @@ void DrawText(SurfaceHandle surface, FontHandle font, int x, int y, std::string_
 // ---- to the window ----
 
 int PresentCanvas(WindowHandle window, SurfaceHandle surface) {
-    if (window == nullptr || window->destroyed || window->renderer == nullptr || !Live(surface))
-        return -1;
+    if (window == nullptr || window->destroyed || !Live(surface)) return -1;
     cairo_surface_flush(surface->cairo);
-    if (window->canvasTexture == nullptr || window->canvasWidth != surface->width ||
-        window->canvasHeight != surface->height) {
-        if (window->canvasTexture != nullptr) SDL_DestroyTexture(window->canvasTexture);
-        window->canvasTexture =
-            SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STREAMING, surface->width, surface->height);
-        window->canvasWidth = surface->width;
-        window->canvasHeight = surface->height;
-        if (window->canvasTexture == nullptr) return -2;
-        SDL_SetTextureBlendMode(window->canvasTexture, SDL_BLENDMODE_NONE);
-    }
-    if (SDL_UpdateTexture(window->canvasTexture, nullptr,
-                          cairo_image_surface_get_data(surface->cairo),
-                          cairo_image_surface_get_stride(surface->cairo)) != 0)
-        return -3;
-    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window->renderer);
-    const SDL_Rect dst{0, 0, surface->width, surface->height};
-    SDL_RenderCopy(window->renderer, window->canvasTexture, nullptr, &dst);
-    const int result = PresentWindow(window);
+    const int result = PresentPicture(window, cairo_image_surface_get_data(surface->cairo),
+                                      cairo_image_surface_get_stride(surface->cairo),
+                                      surface->width, surface->height);
     TraceFrame(window->frames, window->className);
     return result;
 }

@@ -11,6 +11,13 @@
 // the texture window with 3. A frame line ends the frame: the lines before it, back to the
 // window's previous frame line, are what it drew. Control characters in a text, a name or a
 // window class are written as '?', so that every record stays on its line.
+//
+// A canvas window (platform/canvas.h) writes the same records in its own terms: x and y are
+// pixels from the top-left corner of the picture drawn into; a text's colour is 0xRRGGBB
+// written in decimal, its place the top-left corner of its cell and its size the cell height
+// in pixels; a picture copied is a sprite line whose centre and size are those of the target
+// rectangle and whose texture window is the source rectangle in the picture's pixels
+// (x, y, width, height). The frame line comes with PresentCanvas.
 #pragma once
 
 #include <cstdint>

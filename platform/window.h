@@ -39,14 +39,19 @@ struct WindowPlace {
     std::string title;
     int x = 0, y = 0, width = 100, height = 100;
     bool topmost = false;
+    bool hidden = false;  // made hidden: shown later with ShowWindow
+    // With the window manager's frame (a thin border; SDL cannot ask for a frame without a
+    // caption, so the manager may add one) instead of none.
+    bool framed = false;
 };
 
 // Starts the video service once per class name; false when no window can be made
 // (no video driver).
 bool RegisterWindowClass(std::string_view className);
 
-// A pop-up window without border at x, y with a client area of width x height,
-// shown at once (never shown while headless). nullptr on failure.
+// A pop-up window without border (or framed, see WindowPlace) at x, y with a client area of
+// width x height, shown at once unless made hidden (never shown on a screen while
+// headless). nullptr on failure.
 WindowHandle CreatePopupWindow(const WindowPlace& place);
 // Destroys the window and queues its Destroy event.
 void DestroyWindow(WindowHandle window);
@@ -57,6 +62,10 @@ void MoveWindow(WindowHandle window, int x, int y);
 // size by restarting).
 void ResizeWindow(WindowHandle window, int width, int height);
 void MinimiseWindow(WindowHandle window);
+// Shows or hides the window. Showing a hidden window queues a paint for it.
+void ShowWindow(WindowHandle window, bool show);
+// False for a hidden or destroyed window.
+bool WindowVisible(WindowHandle window);
 
 struct WindowRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -70,6 +79,11 @@ const std::string& WindowClassName(WindowHandle window);
 bool PeekEvent(Event& out);
 // As PeekEvent, waiting at most timeoutMs for an event.
 bool WaitEvent(Event& out, uint32_t timeoutMs);
+
+// Thread-safe: asks for a Paint event of the window. Requests that come while one is waiting
+// to be delivered are one with it, so a window thread gets one paint however often it is
+// asked; headless too, where the system sends none.
+void InvalidateWindow(WindowHandle window);
 
 // Thread-safe: queue user message n for the window, or the quit message.
 void PostUserMessage(WindowHandle window, int n);

@@ -2,10 +2,14 @@
 // presents a blue frame per pass until the quit message; what the platform layer logs
 // goes into "probe.log". With the argument "restart"
 // it starts a new copy of itself with "-rx" and ends; a copy started with "-rx" writes
-// its arguments into "restarted.txt" and ends.
+// its arguments into "restarted.txt" and ends. With the argument "canvas" it also has a
+// hidden framed window "ProbeCmd" (title "Orbena"), shown by the key S: it paints a canvas
+// (green, "HELLO" in black) on each Paint event and prints "paint"; its events are printed
+// with its class after them.
 #include <cstdio>
 #include <string>
 
+#include "platform/canvas.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/sprites.h"
@@ -39,15 +43,32 @@ int main(int argc, char** argv) {
     plat::WindowPlace place{"ProbeWin", "Probe", 0, 0, 40, 30, false};
     plat::WindowHandle w = plat::CreatePopupWindow(place);
     if (w == nullptr) return 4;
+    plat::WindowHandle cmd = nullptr;
+    plat::SurfacePtr picture;
+    plat::FontPtr font;
+    if (args.size() > 1 && args[1] == "canvas") {
+        if (!plat::RegisterWindowClass("ProbeCmd")) return 3;
+        plat::WindowPlace second{"ProbeCmd", "Orbena", 0, 0, 30, 20, false};
+        second.hidden = true;
+        second.framed = true;
+        cmd = plat::CreatePopupWindow(second);
+        picture.reset(plat::CreateSurface(30, 20));
+        font.reset(plat::CreateFont("Arial", 12, 700));
+        if (cmd == nullptr || !picture || !font) return 4;
+    }
+    auto from = [w](const plat::Event& ev) {
+        return ev.window == w ? std::string() : " " + plat::WindowClassName(ev.window);
+    };
     while (true) {
         plat::Event ev;
         while (plat::PeekEvent(ev)) {
             switch (ev.type) {
                 case plat::EventType::KeyDown:
-                    std::printf("key %d\n", ev.key);
+                    std::printf("key %d%s\n", ev.key, from(ev).c_str());
+                    if (cmd != nullptr && ev.key == 'S') plat::ShowWindow(cmd, true);
                     break;
                 case plat::EventType::LeftDown:
-                    std::printf("click %d %d\n", ev.x, ev.y);
+                    std::printf("click %d %d%s\n", ev.x, ev.y, from(ev).c_str());
                     break;
                 case plat::EventType::Wheel:
                     std::printf("wheel %d\n", ev.wheel);
@@ -55,6 +76,13 @@ int main(int argc, char** argv) {
                 case plat::EventType::Quit:
                     std::printf("quit %d\n", ev.code);
                     return ev.code;
+                case plat::EventType::Paint:
+                    if (ev.window != cmd) break;
+                    std::printf("paint%s\n", from(ev).c_str());
+                    plat::FillRect(picture.get(), {0, 0, 30, 20}, plat::Rgb(0, 200, 0));
+                    plat::DrawText(picture.get(), font.get(), 1, 2, "HELLO", 0);
+                    plat::PresentCanvas(cmd, picture.get());
+                    break;
                 default:
                     break;
             }

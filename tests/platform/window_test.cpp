@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
+#include "drawtrace.h"
 #include "platform/images.h"
 #include "platform/process.h"
 #include "platform/sprites.h"
@@ -18,6 +21,9 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         ::setenv("COCKPIT_HEADLESS", "1", 1);
         ASSERT_TRUE(plat::RegisterWindowClass("WinTest"));
+        // Events an earlier test left (a resize, a destroyed window) are not this test's.
+        for (plat::Event ev; plat::PeekEvent(ev);) {
+        }
     }
     plat::WindowHandle Make(const char* cls, int w = 64, int h = 48) {
         plat::WindowPlace place;
@@ -72,6 +78,83 @@ TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
     ASSERT_TRUE(Next(ev));
     EXPECT_EQ(ev.type, plat::EventType::Quit);
     EXPECT_EQ(ev.code, 7);
+}
+
+// The paints of the window waiting now.
+int PaintsOf(plat::WindowHandle w) {
+    int n = 0;
+    for (plat::Event ev; plat::PeekEvent(ev);)
+        if (ev.type == plat::EventType::Paint && ev.window == w) ++n;
+    return n;
+}
+
+TEST_F(WindowTest, InvalidatesFromOtherThreadsBecomeOnePaint) {
+    plat::WindowHandle w = Make("WinTest");
+    plat::WindowHandle other = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(PaintsOf(w), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([w] {
+            for (int i = 0; i < 500; ++i) plat::InvalidateWindow(w);
+        });
+    for (auto& t : threads) t.join();
+    plat::InvalidateWindow(other);
+    plat::Event ev;
+    int paints = 0, otherPaints = 0;
+    while (plat::PeekEvent(ev)) {
+        if (ev.type != plat::EventType::Paint) continue;
+        ++(ev.window == w ? paints : otherPaints);
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(otherPaints, 1);  // one window's request does not swallow another's
+    // Once delivered, the next request is a paint of its own.
+    plat::InvalidateWindow(w);
+    EXPECT_EQ(PaintsOf(w), 1);
+}
+
+TEST_F(WindowTest, InvalidatesWhileTheWindowThreadPaintsAllGetServed) {
+    plat::WindowHandle w = Make("WinTest");
+    ASSERT_NE(w, nullptr);
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        for (int i = 0; i < 2000; ++i) plat::InvalidateWindow(w);
+        done = true;
+    });
+    int paints = 0;
+    while (!done) paints += PaintsOf(w);
+    asker.join();
+    paints += PaintsOf(w);
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 2000);
+    EXPECT_EQ(PaintsOf(w), 0);  // nothing left behind
+}
+
+TEST_F(WindowTest, HiddenWindowShownAndHiddenAgain) {
+    plat::WindowPlace place;
+    place.className = "WinTest";
+    place.title = "Cmd";
+    place.width = 40;
+    place.height = 30;
+    place.hidden = true;
+    place.framed = true;
+    plat::WindowHandle w = plat::CreatePopupWindow(place);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 0);
+    plat::ShowWindow(w, true);
+    EXPECT_TRUE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 1);  // shown: it paints
+    plat::ShowWindow(w, true);
+    EXPECT_EQ(PaintsOf(w), 0);  // already shown
+    plat::ShowWindow(w, false);
+    EXPECT_FALSE(plat::WindowVisible(w));
+    EXPECT_EQ(PaintsOf(w), 0);
+    plat::InvalidateWindow(w);
+    plat::DestroyWindow(w);
+    EXPECT_EQ(PaintsOf(w), 0);  // a destroyed window paints no more
+    EXPECT_FALSE(plat::WindowVisible(w));
 }
 
 TEST_F(WindowTest, CloseDestroysTheWindowByDefault) {
@@ -239,6 +322,40 @@ TEST(WindowKnobs, AnExitAfterTooLongForTheMillisecondCountIsCutNotZero) {
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
     EXPECT_NE(testenv::ReadFile(dir / "probe.log").find(note), std::string::npos);
+}
+
+TEST(WindowKnobs, ASecondHiddenCanvasWindowTakesItsScriptedInputAndLeavesItsPicture) {
+    testenv::TempDir dir;
+    testenv::WriteFile(dir / "input.txt",
+                       "50 ProbeCmd click 1 1\n"  // hidden, but it has the input
+                       "100 key 83\n"             // S shows it: one paint
+                       "150 Orbena click 3 4\n"
+                       "200 ProbeCmd key 65\n");
+    testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
+                      {"COCKPIT_INPUT", dir / "input.txt"},
+                      {"COCKPIT_EXIT_AFTER", "0.5"},
+                      {"COCKPIT_TRACE", dir / "trace.txt"},
+                      {"COCKPIT_SHOT", dir / "shots"}}};
+    auto r = testenv::Run(WINDOW_PROBE_EXE, {"canvas"}, dir.path(), env, 10000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "click 1 1 ProbeCmd\n"
+              "key 83\n"
+              "paint ProbeCmd\n"
+              "click 3 4 ProbeCmd\n"
+              "key 65 ProbeCmd\n"
+              "quit 0\n");
+    plat::Image shot;
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeCmd.png", shot));
+    ASSERT_EQ(shot.width, 30);
+    EXPECT_EQ(shot.rgba[1], 200);  // the canvas's green at the top-left
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin.png", shot));
+    EXPECT_EQ(shot.rgba[2], 255);  // and the sprite window keeps its blue
+    const drawtrace::Trace t = drawtrace::ReadTrace(dir / "trace.txt");
+    const drawtrace::Frame* f = drawtrace::LastFrame(t, "ProbeCmd");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->number, 1u);
+    EXPECT_NE(drawtrace::FindText(*f, "HELLO", 0), nullptr);
 }
 
 TEST(WindowKnobs, RestartStartsANewCopyWithRxAfterTheOldOneEnded) {
