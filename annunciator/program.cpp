@@ -20,10 +20,6 @@ namespace annun {
 namespace {
 
 constexpr int kShutdownMessage = 4;
-// The program's own messages to the panel window: the watch thread's repaint of the
-// panel and the refresher's repaint of the command window.
-constexpr int kRepaintPanel = 100;
-constexpr int kRepaintCmd = 101;
 // F4 shows or hides the command window from the panel (normal mode).
 constexpr int kCmdWindowKey = plat::vk::F2 + 2;
 constexpr uint32_t kWatchMs = 500;
@@ -42,20 +38,15 @@ struct Annunciator {
     plat::FontPtr legendFont, setupFont, cmdFont;
     plat::SurfacePtr panelPicture, cmdPicture;
     plat::WindowHandle panel = nullptr;
-    // The command window exists while it is shown (the window service makes windows
-    // shown); the pages and the picture live for the whole run.
-    plat::WindowHandle cmdWindow = nullptr;
+    plat::WindowHandle cmdWindow = nullptr;  // made hidden, lives for the whole run
     bool showB = false;
     SetupState setup;
     std::atomic<bool> simConnected{false};
-    std::atomic<bool> panelPending{false}, cmdPending{false};
-    std::atomic<bool> cmdShown{false};
     std::atomic<bool> stop{false};
 };
 Annunciator g;
 
 void PaintPanelWindow() {
-    g.panelPending.store(false);
     g.ctx.simConnected = g.simConnected.load();
     g.ctx.netConnected = rt::Connected();
     PanelPaint p;
@@ -72,9 +63,9 @@ void PaintPanelWindow() {
     plat::PresentCanvas(g.panel, g.panelPicture.get());
 }
 
+// Painted while shown; the refresher's requests for the hidden window are dropped.
 void PaintCmdWindow() {
-    g.cmdPending.store(false);
-    if (g.cmdWindow == nullptr) return;
+    if (!plat::WindowVisible(g.cmdWindow)) return;
     {
         std::lock_guard<std::mutex> guard(g.cmd.lock);
         PaintCmdPage(g.cmdPicture.get(), g.cmd, NodeVars(), g.images, g.cmdFont.get());
@@ -82,30 +73,8 @@ void PaintCmdWindow() {
     plat::PresentCanvas(g.cmdWindow, g.cmdPicture.get());
 }
 
-// A repaint asked from another thread: one waiting message is enough.
-void AskRepaint(std::atomic<bool>& pending, int message) {
-    if (!pending.exchange(true)) plat::PostUserMessage(g.panel, message);
-}
-
 void ShowCmdWindow(bool show) {
-    if (show == (g.cmdWindow != nullptr)) return;
-    if (show) {
-        plat::WindowPlace place;
-        place.className = "AnnunCmd";
-        place.title = "Orbena";
-        place.x = g.config.settings.winx;
-        place.y = g.config.settings.winy;
-        place.width = kCmdWidth;
-        place.height = kCmdHeight;
-        g.cmdWindow = plat::CreatePopupWindow(place);
-        if (g.cmdWindow == nullptr) rt::SimLog("ShowCmdWindow() - the window cannot be made\n");
-        g.cmdShown.store(g.cmdWindow != nullptr);
-        PaintCmdWindow();
-    } else {
-        g.cmdShown.store(false);
-        plat::DestroyWindow(g.cmdWindow);
-        g.cmdWindow = nullptr;
-    }
+    plat::ShowWindow(g.cmdWindow, show);
 }
 
 void SimWatchThread() {
@@ -117,7 +86,7 @@ void SimWatchThread() {
         g.simConnected.store(now);
         if (!previous && now) StartQuietPeriod(g.announcer);
         previous = now;
-        AskRepaint(g.panelPending, kRepaintPanel);
+        plat::InvalidateWindow(g.panel);
     }
 }
 
@@ -125,7 +94,7 @@ void CmdRefreshThread() {
     while (!g.stop.load()) {
         plat::SleepMs(kRefreshMs);
         RefreshCmdPage(g.cmd, NodeVars());
-        if (g.cmdShown.load()) AskRepaint(g.cmdPending, kRepaintCmd);
+        plat::InvalidateWindow(g.cmdWindow);
     }
 }
 
@@ -134,7 +103,7 @@ void SetupKeyDown(int vk) {
     switch (ApplySetupKey(g.setup, vk, s.winx, s.winy)) {
         case SetupKey::Moved:
             plat::MoveWindow(g.panel, s.winx, s.winy);
-            if (g.cmdWindow != nullptr) plat::MoveWindow(g.cmdWindow, s.winx, s.winy);
+            plat::MoveWindow(g.cmdWindow, s.winx, s.winy);
             break;
         case SetupKey::Info:
             rt::ShowMessage(g.panel,
@@ -167,7 +136,7 @@ bool PanelMessage(const plat::Event& ev) {
             } else if (g.setup.mode == 2) {
                 SetupKeyDown(ev.key);
             } else if (ev.key == kCmdWindowKey) {
-                ShowCmdWindow(g.cmdWindow == nullptr);
+                ShowCmdWindow(!plat::WindowVisible(g.cmdWindow));
             }
             return true;
         case plat::EventType::KeyUp:
@@ -184,8 +153,6 @@ bool PanelMessage(const plat::Event& ev) {
             return false;
         case plat::EventType::User:
             if (ev.user == kShutdownMessage) plat::PostQuitMessage(0);
-            if (ev.user == kRepaintPanel) PaintPanelWindow();
-            if (ev.user == kRepaintCmd) PaintCmdWindow();
             return true;
         default:
             return false;
@@ -222,7 +189,7 @@ int MessageLoop() {
         if (ev.type == plat::EventType::Quit) return ev.code;
         if (ev.window == g.panel) {
             if (!PanelMessage(ev)) plat::DefaultWindowProc(ev);
-        } else if (ev.window != nullptr && ev.window == g.cmdWindow) {
+        } else if (ev.window == g.cmdWindow) {
             CmdMessage(ev);
         }
     }
@@ -275,6 +242,8 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
     g.setupFont.reset(plat::CreateFont("", 15, 700));
     g.cmdFont.reset(plat::CreateFont("", 28, 700));
 
+    // The panel is made first, so that it is the process's main window; the command
+    // window follows at once, hidden, at the same place.
     plat::WindowPlace place;
     place.className = identity.windowClass;
     place.title = "Orbena - Annunciator";
@@ -287,8 +256,18 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
         return 0;
     g.panel = plat::CreatePopupWindow(place);
     g.panelPicture.reset(plat::CreateSurface(s.width, s.height));
-    if (g.panel == nullptr || !g.panelPicture || !g.cmdPicture) return 0;
-    PaintPanelWindow();
+    plat::WindowPlace cmdPlace;
+    cmdPlace.className = "AnnunCmd";
+    cmdPlace.title = "Orbena";
+    cmdPlace.x = s.winx;
+    cmdPlace.y = s.winy;
+    cmdPlace.width = kCmdWidth;
+    cmdPlace.height = kCmdHeight;
+    cmdPlace.hidden = true;
+    cmdPlace.framed = true;
+    g.cmdWindow = plat::CreatePopupWindow(cmdPlace);
+    if (g.panel == nullptr || g.cmdWindow == nullptr || !g.panelPicture || !g.cmdPicture) return 0;
+    plat::InvalidateWindow(g.panel);
     if (s.showCmdWin) ShowCmdWindow(true);
 
     plat::SleepMs(1000);
@@ -306,7 +285,6 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
     refresher.join();
     watcher.join();
     rt::EndUDP();
-    ShowCmdWindow(false);
     g.panelPicture.reset();
     g.cmdPicture.reset();
     g.legendFont.reset();
