@@ -333,9 +333,16 @@ void RefreshPage(CmdPages& pages, PageId id, VarAccess& vars) {
     }
 }
 
-void RefreshCmdPage(CmdPages& pages, VarAccess& vars) {
+std::string RefreshCmdPage(CmdPages& pages, VarAccess& vars) {
     std::lock_guard<std::mutex> guard(pages.lock);
     RefreshPage(pages, pages.current, vars);
+    CmdPage& page = Page(pages, pages.current);
+    std::string shown = std::to_string(static_cast<int>(pages.current));
+    for (size_t i = 0; i < page.size() && page[i].id >= 0; ++i)
+        shown += rt::Format("|%d %s", static_cast<int>(page[i].image), page[i].label.data());
+    for (const HeaderExtra& extra : HeaderExtras(pages.current, page[0], vars))
+        shown += "|" + extra.text;
+    return shown;
 }
 
 int RangeMiles(int index) {

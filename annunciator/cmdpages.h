@@ -65,8 +65,9 @@ CmdPage& Page(CmdPages& pages, PageId id);
 
 // A left-button press at client x, y; true when a button or header was hit.
 bool PressCmd(CmdPages& pages, VarAccess& vars, int x, int y);
-// Recolours the current page's buttons from the variables.
-void RefreshCmdPage(CmdPages& pages, VarAccess& vars);
+// Recolours the current page's buttons from the variables; returns what the page then shows
+// (its number, pictures, labels and header texts), so that a caller sees when it changed.
+std::string RefreshCmdPage(CmdPages& pages, VarAccess& vars);
 void RefreshPage(CmdPages& pages, PageId id, VarAccess& vars);
 
 int RangeMiles(int index);

@@ -10,8 +10,12 @@ namespace annun {
 
 namespace {
 
-plat::SurfaceHandle Picture(const ButtonImages& images, ButtonImage which) {
-    return images[static_cast<size_t>(which)].get();
+plat::SurfaceHandle Picture(const ButtonArt& art, ButtonImage which) {
+    return art.images[static_cast<size_t>(which)].get();
+}
+
+bool SameRect(plat::CanvasRect a, plat::CanvasRect b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
 // Draws the text unless there is no font to draw it with (a font size of 0 makes none).
@@ -29,16 +33,40 @@ const char* ButtonFileName(ButtonImage image) {
     return kNames[static_cast<size_t>(image)];
 }
 
-bool LoadButtonImages(const std::string& dir, ButtonImages& images, std::string& missing) {
-    for (size_t i = 0; i < images.size(); ++i) {
+bool LoadButtonImages(const std::string& dir, ButtonArt& art, std::string& missing) {
+    art.scaled.clear();
+    for (size_t i = 0; i < art.images.size(); ++i) {
         const char* name = ButtonFileName(static_cast<ButtonImage>(i));
-        images[i].reset(plat::LoadSurface(plat::JoinPath(dir, name)));
-        if (!images[i]) {
+        art.images[i].reset(plat::LoadSurface(plat::JoinPath(dir, name)));
+        if (!art.images[i]) {
             missing = name;
             return false;
         }
     }
     return true;
+}
+
+void DrawButton(plat::SurfaceHandle surface, ButtonArt& art, ButtonImage image,
+                plat::CanvasRect dst, plat::CanvasRect src) {
+    plat::SurfaceHandle from = Picture(art, image);
+    if (dst.width <= 0 || dst.height <= 0) return;
+    plat::SurfaceHandle scaled = nullptr;
+    for (const ButtonArt::Scaled& s : art.scaled)
+        if (s.image == image && s.width == dst.width && s.height == dst.height &&
+            SameRect(s.src, src))
+            scaled = s.picture.get();
+    if (scaled == nullptr) {
+        // Named as its picture, so that the trace shows which button was painted.
+        plat::SurfacePtr made(plat::CreateSurface(dst.width, dst.height, plat::SurfaceName(from)));
+        if (!made) {  // larger than a picture can be: stretched straight into the target
+            plat::StretchRect(surface, dst, from, src);
+            return;
+        }
+        plat::StretchRect(made.get(), {0, 0, dst.width, dst.height}, from, src);
+        scaled = made.get();
+        art.scaled.push_back({image, src, dst.width, dst.height, std::move(made)});
+    }
+    plat::CopyRect(surface, dst.x, dst.y, dst.width, dst.height, scaled, 0, 0);
 }
 
 ButtonImage LampImage(int colour) {
@@ -89,7 +117,7 @@ void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
     const PanelSettings& s = *p.settings;
     plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
                    kBackground);
-    plat::SurfaceHandle reference = Picture(*p.images, ButtonImage::Yellow);
+    plat::SurfaceHandle reference = Picture(*p.art, ButtonImage::Yellow);
     const int iw = plat::SurfaceWidth(reference), ih = plat::SurfaceHeight(reference);
     const int count = std::clamp(s.lampCount, 0, kMaxLamps);
     for (int i = 0; i < count; ++i) {
@@ -97,8 +125,9 @@ void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
         AnnunLamp& lamp = entry < 0 ? *p.blank : (*p.lamps)[static_cast<size_t>(entry)];
         EvaluateLamp(lamp, *p.ctx);
         const Cell c = GridCell(s, i);
-        plat::StretchRect(surface, {c.x + s.border, c.y + s.border, s.buttonWidth, s.buttonHeight},
-                          Picture(*p.images, LampImage(lamp.colour)), {5, 10, iw - 10, ih - 20});
+        DrawButton(surface, *p.art, LampImage(lamp.colour),
+                   {c.x + s.border, c.y + s.border, s.buttonWidth, s.buttonHeight},
+                   {5, 10, iw - 10, ih - 20});
         const std::string_view legend = rt::TextOf(lamp.legend);
         Text(surface, p.legendFont, LegendLeft(s, c.x, lamp.horizAdj, legend.size()),
              c.y + s.verticalCentering, legend);
@@ -178,17 +207,17 @@ SetupKey ApplySetupKey(SetupState& setup, int vk, int& x, int& y) {
     return SetupKey::Moved;
 }
 
-void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars,
-                  const ButtonImages& images, plat::FontHandle font) {
+void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars, ButtonArt& art,
+                  plat::FontHandle font) {
     plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
                    kBackground);
-    plat::SurfaceHandle reference = Picture(images, ButtonImage::GrayCmd);
+    plat::SurfaceHandle reference = Picture(art, ButtonImage::GrayCmd);
     const plat::CanvasRect src{5, 10, plat::SurfaceWidth(reference) - 5,
                                plat::SurfaceHeight(reference) - 10};
     CmdPage& page = Page(pages, pages.current);
     const CmdButton& header = page[0];
-    plat::StretchRect(surface, {header.left, header.top, header.width, header.height},
-                      Picture(images, CmdButtonImage(header.image)), src);
+    DrawButton(surface, art, CmdButtonImage(header.image),
+               {header.left, header.top, header.width, header.height}, src);
     for (const HeaderExtra& extra : HeaderExtras(pages.current, header, vars))
         if (!extra.text.empty()) Text(surface, font, extra.x, extra.y, extra.text);
     const std::string_view title = rt::TextOf(header.label);
@@ -197,8 +226,7 @@ void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars,
          header.bottom - 40, title);
     for (size_t i = 1; i < page.size() && page[i].id >= 0; ++i) {
         const CmdButton& b = page[i];
-        plat::StretchRect(surface, {b.left, b.top, b.width, b.height},
-                          Picture(images, CmdButtonImage(b.image)), src);
+        DrawButton(surface, art, CmdButtonImage(b.image), {b.left, b.top, b.width, b.height}, src);
         const std::string_view label = rt::TextOf(b.label);
         Text(surface, font, b.left - static_cast<int>(label.size()) * 4 + 65, b.bottom - 60, label);
     }

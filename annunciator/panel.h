@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "annunciator/cmdpages.h"
 #include "annunciator/config.h"
@@ -30,9 +31,26 @@ enum class ButtonImage {
 };
 using ButtonImages = std::array<plat::SurfacePtr, static_cast<size_t>(ButtonImage::Count)>;
 
+// The twelve pictures, and each part of one that is painted stretched, kept stretched to the
+// size it is painted at: a paint copies it instead of stretching the picture anew (the result
+// differs from a fresh stretch only by the rounding of a few pixels).
+struct ButtonArt {
+    ButtonImages images;
+    struct Scaled {
+        ButtonImage image;
+        plat::CanvasRect src;
+        int width, height;
+        plat::SurfacePtr picture;
+    };
+    std::vector<Scaled> scaled;
+};
+
 const char* ButtonFileName(ButtonImage image);
 // Loads all twelve from the folder; false with the name of the first that failed.
-bool LoadButtonImages(const std::string& dir, ButtonImages& images, std::string& missing);
+bool LoadButtonImages(const std::string& dir, ButtonArt& art, std::string& missing);
+// Paints the `src` part of the picture stretched over `dst` (halftone).
+void DrawButton(plat::SurfaceHandle surface, ButtonArt& art, ButtonImage image,
+                plat::CanvasRect dst, plat::CanvasRect src);
 // The lamp picture of a colour (green for a code without a picture of its own).
 ButtonImage LampImage(int colour);
 ButtonImage CmdButtonImage(CmdImage image);
@@ -62,7 +80,7 @@ struct PanelPaint {
     LampTable* lamps = nullptr;
     AnnunLamp* blank = nullptr;
     LampContext* ctx = nullptr;
-    const ButtonImages* images = nullptr;
+    ButtonArt* art = nullptr;
     plat::FontHandle legendFont = nullptr;
     plat::FontHandle setupFont = nullptr;
     const SetupState* setup = nullptr;
@@ -78,7 +96,7 @@ enum class SetupKey { None, Moved, Info, Save };
 SetupKey ApplySetupKey(SetupState& setup, int vk, int& x, int& y);
 
 // The command window's picture from the current page (the pages' lock held by the caller).
-void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars,
-                  const ButtonImages& images, plat::FontHandle font);
+void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars, ButtonArt& art,
+                  plat::FontHandle font);
 
 }  // namespace annun

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "annunciator/panel.h"
@@ -34,7 +35,7 @@ struct Annunciator {
     Announcer announcer;
     LampContext ctx;
     CmdPages cmd;
-    ButtonImages images;
+    ButtonArt art;
     plat::FontPtr legendFont, setupFont, cmdFont;
     plat::SurfacePtr panelPicture, cmdPicture;
     plat::WindowHandle panel = nullptr;
@@ -55,7 +56,7 @@ void PaintPanelWindow() {
     p.lamps = &g.lamps;
     p.blank = &g.blank;
     p.ctx = &g.ctx;
-    p.images = &g.images;
+    p.art = &g.art;
     p.legendFont = g.legendFont.get();
     p.setupFont = g.setupFont.get();
     p.setup = &g.setup;
@@ -68,7 +69,7 @@ void PaintCmdWindow() {
     if (!plat::WindowVisible(g.cmdWindow)) return;
     {
         std::lock_guard<std::mutex> guard(g.cmd.lock);
-        PaintCmdPage(g.cmdPicture.get(), g.cmd, NodeVars(), g.images, g.cmdFont.get());
+        PaintCmdPage(g.cmdPicture.get(), g.cmd, NodeVars(), g.art, g.cmdFont.get());
     }
     plat::PresentCanvas(g.cmdWindow, g.cmdPicture.get());
 }
@@ -90,10 +91,15 @@ void SimWatchThread() {
     }
 }
 
+// Recolours the command page every 300 ms; the window is painted again when the page
+// shows something new (a paint of the same page would give the same picture).
 void CmdRefreshThread() {
+    std::string shown;
     while (!g.stop.load()) {
         plat::SleepMs(kRefreshMs);
-        RefreshCmdPage(g.cmd, NodeVars());
+        std::string now = RefreshCmdPage(g.cmd, NodeVars());
+        if (now == shown) continue;
+        shown = std::move(now);
         plat::InvalidateWindow(g.cmdWindow);
     }
 }
@@ -165,6 +171,7 @@ void CmdMessage(const plat::Event& ev) {
             PaintCmdWindow();
             break;
         case plat::EventType::LeftDown:
+            if (!plat::WindowVisible(g.cmdWindow)) break;  // a hidden window takes no press
             PressCmd(g.cmd, NodeVars(), ev.x, ev.y);
             if (g.cmd.hideRequested) {
                 g.cmd.hideRequested = false;
@@ -207,7 +214,7 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
     rt::BeginProgram(identity, argc, argv);
 
     std::string missing;
-    if (!LoadButtonImages(plat::CurrentDirectory(), g.images, missing)) MissingImage(missing);
+    if (!LoadButtonImages(plat::CurrentDirectory(), g.art, missing)) MissingImage(missing);
     InitLampTable(g.lamps);
     g.announcer.player = &PlatformPlayer();
     g.announcer.startDir = plat::CurrentDirectory();
@@ -290,7 +297,7 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
     g.legendFont.reset();
     g.setupFont.reset();
     g.cmdFont.reset();
-    for (auto& image : g.images) image.reset();
+    g.art = ButtonArt{};
     plat::RunExitHooks();
     return code;
 }

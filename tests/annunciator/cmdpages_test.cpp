@@ -182,6 +182,20 @@ TEST_F(CmdPagesTest, MapSelectionHeaderAndLevels) {
     EXPECT_EQ(Button(PageId::MapSelection, 0).image, CmdImage::Yellow);
 }
 
+TEST_F(CmdPagesTest, TheRefreshTellsWhenThePageShowsSomethingNew) {
+    Open(PageId::Controls);
+    vars.ints = {{72, 1}, {71, 5}};
+    const std::string first = annun::RefreshCmdPage(pages, vars);
+    EXPECT_EQ(annun::RefreshCmdPage(pages, vars), first);
+    vars.ints[71] = 6;  // only the header's " F 1/6" changes
+    const std::string flaps = annun::RefreshCmdPage(pages, vars);
+    EXPECT_NE(flaps, first);
+    vars.ints[171] = 1;  // FLIGHT DIR turns green
+    EXPECT_NE(annun::RefreshCmdPage(pages, vars), flaps);
+    pages.current = PageId::Top;
+    EXPECT_NE(annun::RefreshCmdPage(pages, vars), flaps);
+}
+
 TEST_F(CmdPagesTest, ControlsRefresherColoursAndLabels) {
     Open(PageId::Controls);
     vars.ints = {{171, 1}, {170, 0}, {80, 1}, {81, 100}, {121, 0}, {22, 1}, {72, 1}};

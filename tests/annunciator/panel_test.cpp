@@ -58,7 +58,7 @@ class AnnunGolden : public ::testing::Test {
     void SetUp() override {
         std::string missing;
         ASSERT_TRUE(
-            annun::LoadButtonImages(std::string(COCKPIT_RUN_DIR) + "/annunciator", images, missing))
+            annun::LoadButtonImages(std::string(COCKPIT_RUN_DIR) + "/annunciator", art, missing))
             << missing;
     }
     // Compares the picture with the golden one of that name.
@@ -68,7 +68,7 @@ class AnnunGolden : public ::testing::Test {
         testenv::CheckGolden(picture, std::string(GOLDEN_DIR) + "/" + name + ".png",
                              std::string(ACTUAL_DIR) + "/" + name + "-actual.png");
     }
-    annun::ButtonImages images;
+    annun::ButtonArt art;
     annuntest::FakeVars vars;
 };
 
@@ -95,8 +95,8 @@ TEST_F(AnnunGolden, PanelOfSixLamps) {
     plat::FontPtr legend(plat::CreateFont("", s.fontSize, 700));
     plat::FontPtr setupFont(plat::CreateFont("", 15, 700));
     annun::SetupState setup;
-    annun::PanelPaint p{&s,      &list,        &lamps,          &blank, &ctx,
-                        &images, legend.get(), setupFont.get(), &setup};
+    annun::PanelPaint p{&s,   &list,        &lamps,          &blank, &ctx,
+                        &art, legend.get(), setupFont.get(), &setup};
     plat::SurfacePtr surface(plat::CreateSurface(s.width, s.height));
     annun::PaintPanel(surface.get(), p);
     EXPECT_EQ(rt::TextOf(lamps[4].legend), "GEAR MOVING");
@@ -112,7 +112,7 @@ TEST_F(AnnunGolden, CommandWindowControlsPage) {
     annun::RefreshCmdPage(pages, vars);
     plat::FontPtr font(plat::CreateFont("", 28, 700));
     plat::SurfacePtr surface(plat::CreateSurface(annun::kCmdWidth, annun::kCmdHeight));
-    annun::PaintCmdPage(surface.get(), pages, vars, images, font.get());
+    annun::PaintCmdPage(surface.get(), pages, vars, art, font.get());
     Compare(surface.get(), "command_controls");
 }
 

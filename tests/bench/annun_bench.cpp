@@ -21,7 +21,7 @@ class Vars : public annun::VarAccess {
 };
 
 struct Panel {
-    annun::ButtonImages images;
+    annun::ButtonArt art;
     annun::PanelSettings settings;
     annun::PanelList list;
     annun::LampTable lamps;
@@ -35,8 +35,7 @@ struct Panel {
 
     Panel() {
         std::string missing;
-        ok =
-            annun::LoadButtonImages(std::string(COCKPIT_RUN_DIR) + "/annunciator", images, missing);
+        ok = annun::LoadButtonImages(std::string(COCKPIT_RUN_DIR) + "/annunciator", art, missing);
         settings.rows = 12;
         settings.cols = 6;
         settings.lampCount = 72;
@@ -65,7 +64,7 @@ void BM_PaintPanel(benchmark::State& state) {
         return;
     }
     annun::PanelPaint paint{&p.settings, &p.list,        &p.lamps,          &p.blank, &p.ctx,
-                            &p.images,   p.legend.get(), p.setupFont.get(), &p.setup};
+                            &p.art,      p.legend.get(), p.setupFont.get(), &p.setup};
     for (auto _ : state) annun::PaintPanel(p.surface.get(), paint);
     state.counters["flashing"] =
         p.lamps[43].flashing + p.lamps[44].flashing + p.lamps[45].flashing + p.lamps[46].flashing;
@@ -85,7 +84,7 @@ void BM_PaintCommandWindow(benchmark::State& state) {
     plat::SurfacePtr surface(plat::CreateSurface(annun::kCmdWidth, annun::kCmdHeight));
     for (auto _ : state) {
         annun::RefreshCmdPage(pages, p.vars);
-        annun::PaintCmdPage(surface.get(), pages, p.vars, p.images, font.get());
+        annun::PaintCmdPage(surface.get(), pages, p.vars, p.art, font.get());
     }
 }
 BENCHMARK(BM_PaintCommandWindow)->Unit(benchmark::kMillisecond);

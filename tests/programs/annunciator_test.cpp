@@ -267,8 +267,9 @@ int PanelFramesAfterLastCmdFrame(const drawtrace::Trace& t) {
 TEST_F(Annunciator, DoneHidesTheCommandWindowAndAKeyShowsItAgain) {
     Prepare();
     Config("rows 1\ncols 1\nshowcmdwin true\n");
-    // Shown, the command window is painted every 300 ms, the panel every 500 ms; hidden
-    // from 2.5 s to the end at 5 s, the panel is painted about five times alone.
+    // A last click on the top page's header at 4.5 s paints the command window when it
+    // is shown; the panel is painted every 500 ms. Hidden from 2.5 s to the end at 5 s, the
+    // command window is not painted and the panel is painted about five times alone.
     struct Case {
         const char* input;
         bool shownAtEnd;
@@ -277,7 +278,7 @@ TEST_F(Annunciator, DoneHidesTheCommandWindowAndAKeyShowsItAgain) {
                  {"2500 AnnunCmd click 300 200\n2700 key 115\n", true},
                  {"2500 key 115\n", false}};
     for (const Case& c : cases) {
-        Input(c.input);
+        Input(std::string(c.input) + "4500 AnnunCmd click 200 25\n");
         plat::DeleteFile(work_ / "trace.txt");
         const auto r = testenv::Run(ANNUN_EXE, {}, work_.path(), WithInput(Env("5")));
         EXPECT_EQ(r.exitStatus, 0) << r.err;
