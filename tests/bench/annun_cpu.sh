@@ -4,6 +4,8 @@
 # every 500 ms, and the command window shown and refreshed every 300 ms. A manager on this
 # machine plays the variables.
 #   ./cockpit build && tests/bench/annun_cpu.sh [build/release]
+# With ANNUN_CPU_TRACE=0 the draw trace (which counts the paints) stays off, so that its
+# writing is not measured with the program.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="${1:-$ROOT/build/release}"
@@ -24,13 +26,16 @@ printf '0 int 270 1\n0 int 271 1\n0 int 51 240\n0 int 76 31\n0 real 167 100\n' >
 (cd "$WORK/mgr" && exec "$BIN/commgr/commgr" --scenario "$WORK/scenario.txt") >/dev/null 2>&1 &
 MGR=$!
 cd "$WORK"
-COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=80 COCKPIT_TRACE="$WORK/trace.txt" \
+TRACE="$WORK/trace.txt"
+[ "${ANNUN_CPU_TRACE:-1}" = 0 ] && TRACE=""
+touch "$WORK/trace.txt"
+COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=80 COCKPIT_TRACE="$TRACE" \
     "$BIN/annunciator/annunciator" >/dev/null 2>&1 &
 PID=$!
 ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
 echo "annunciator pid $PID: 15 s to settle, then 60 s measured" >&2
 sleep 15
-grep -q 'FIRE ENG 1' trace.txt || echo "warning: no FIRE ENG lamp painted yet" >&2
+[ -z "$TRACE" ] || grep -q 'FIRE ENG 1' trace.txt || echo "warning: no FIRE ENG lamp painted yet" >&2
 count() { grep -c "^frame .* $1\$" trace.txt || true; }
 t0=$(ticks); p0=$(count HlxAnnunL); c0=$(count AnnunCmd)
 sleep 60
