@@ -333,9 +333,13 @@ void RefreshPage(CmdPages& pages, PageId id, VarAccess& vars) {
     }
 }
 
-std::string RefreshCmdPage(CmdPages& pages, VarAccess& vars) {
+bool RefreshCmdPage(CmdPages& pages, VarAccess& vars) {
     std::lock_guard<std::mutex> guard(pages.lock);
     RefreshPage(pages, pages.current, vars);
+    return ShownPage(pages, vars) != pages.painted;
+}
+
+std::string ShownPage(CmdPages& pages, VarAccess& vars) {
     CmdPage& page = Page(pages, pages.current);
     std::string shown = std::to_string(static_cast<int>(pages.current));
     for (size_t i = 0; i < page.size() && page[i].id >= 0; ++i)

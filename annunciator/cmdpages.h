@@ -57,6 +57,7 @@ struct CmdPages {
     int lastLights = 0;
     bool lightsSeen = false;  // the lights refresher has seen variable 76
     bool hideRequested = false;
+    std::string painted;  // ShownPage at the last paint
     std::mutex lock;
 };
 
@@ -65,9 +66,12 @@ CmdPage& Page(CmdPages& pages, PageId id);
 
 // A left-button press at client x, y; true when a button or header was hit.
 bool PressCmd(CmdPages& pages, VarAccess& vars, int x, int y);
-// Recolours the current page's buttons from the variables; returns what the page then shows
-// (its number, pictures, labels and header texts), so that a caller sees when it changed.
-std::string RefreshCmdPage(CmdPages& pages, VarAccess& vars);
+// Recolours the current page's buttons from the variables; true when the page now shows
+// something else than its last paint (see ShownPage).
+bool RefreshCmdPage(CmdPages& pages, VarAccess& vars);
+// What the current page shows: its number, pictures, labels and header texts (the pages'
+// lock held by the caller). A paint keeps it in `painted`.
+std::string ShownPage(CmdPages& pages, VarAccess& vars);
 void RefreshPage(CmdPages& pages, PageId id, VarAccess& vars);
 
 int RangeMiles(int index);

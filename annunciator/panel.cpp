@@ -230,6 +230,7 @@ void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars,
         const std::string_view label = rt::TextOf(b.label);
         Text(surface, font, b.left - static_cast<int>(label.size()) * 4 + 65, b.bottom - 60, label);
     }
+    pages.painted = ShownPage(pages, vars);
 }
 
 }  // namespace annun

@@ -95,7 +95,8 @@ enum class SetupKey { None, Moved, Info, Save };
 // A key down in the setup mode: a step, a move of the position, or what the key asks.
 SetupKey ApplySetupKey(SetupState& setup, int vk, int& x, int& y);
 
-// The command window's picture from the current page (the pages' lock held by the caller).
+// The command window's picture from the current page (the pages' lock held by the caller);
+// what it shows is kept in the pages' `painted`.
 void PaintCmdPage(plat::SurfaceHandle surface, CmdPages& pages, VarAccess& vars, ButtonArt& art,
                   plat::FontHandle font);
 

@@ -92,15 +92,11 @@ void SimWatchThread() {
 }
 
 // Recolours the command page every 300 ms; the window is painted again when the page
-// shows something new (a paint of the same page would give the same picture).
+// shows something else than its last paint (the same page would give the same picture).
 void CmdRefreshThread() {
-    std::string shown;
     while (!g.stop.load()) {
         plat::SleepMs(kRefreshMs);
-        std::string now = RefreshCmdPage(g.cmd, NodeVars());
-        if (now == shown) continue;
-        shown = std::move(now);
-        plat::InvalidateWindow(g.cmdWindow);
+        if (RefreshCmdPage(g.cmd, NodeVars())) plat::InvalidateWindow(g.cmdWindow);
     }
 }
 

@@ -182,18 +182,24 @@ TEST_F(CmdPagesTest, MapSelectionHeaderAndLevels) {
     EXPECT_EQ(Button(PageId::MapSelection, 0).image, CmdImage::Yellow);
 }
 
-TEST_F(CmdPagesTest, TheRefreshTellsWhenThePageShowsSomethingNew) {
+// The refresher asks for a paint only when the page differs from its last paint; a press
+// that painted the page counts as that paint.
+TEST_F(CmdPagesTest, TheRefreshTellsWhenThePageDiffersFromItsLastPaint) {
     Open(PageId::Controls);
     vars.ints = {{72, 1}, {71, 5}};
-    const std::string first = annun::RefreshCmdPage(pages, vars);
-    EXPECT_EQ(annun::RefreshCmdPage(pages, vars), first);
+    EXPECT_TRUE(annun::RefreshCmdPage(pages, vars)) << "never painted";
+    pages.painted = annun::ShownPage(pages, vars);
+    EXPECT_FALSE(annun::RefreshCmdPage(pages, vars));
     vars.ints[71] = 6;  // only the header's " F 1/6" changes
-    const std::string flaps = annun::RefreshCmdPage(pages, vars);
-    EXPECT_NE(flaps, first);
-    vars.ints[171] = 1;  // FLIGHT DIR turns green
-    EXPECT_NE(annun::RefreshCmdPage(pages, vars), flaps);
-    pages.current = PageId::Top;
-    EXPECT_NE(annun::RefreshCmdPage(pages, vars), flaps);
+    EXPECT_TRUE(annun::RefreshCmdPage(pages, vars));
+    pages.painted = annun::ShownPage(pages, vars);
+    // A press turns FLIGHT DIR green and is painted; the variable stays 0, so the
+    // refresher turns it gray again: the window must be painted anew.
+    Press("FLIGHT DIR");
+    EXPECT_EQ(Button(PageId::Controls, 1).image, CmdImage::Green);
+    pages.painted = annun::ShownPage(pages, vars);
+    EXPECT_TRUE(annun::RefreshCmdPage(pages, vars));
+    EXPECT_EQ(Button(PageId::Controls, 1).image, CmdImage::Gray);
 }
 
 TEST_F(CmdPagesTest, ControlsRefresherColoursAndLabels) {
