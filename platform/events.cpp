@@ -235,9 +235,9 @@ bool PeekEvent(Event& out) {
         s.local.pop_front();
         if (out.type != EventType::Paint) return true;
         // Cleared before the paint runs: a request made while it paints gets a paint of its
-        // own. A destroyed window paints no more.
+        // own. A hidden window paints when it is shown; a destroyed one paints no more.
         out.window->paintPending = false;
-        if (!out.window->destroyed) return true;
+        if (!out.window->destroyed && out.window->visible) return true;
     }
     return false;
 }

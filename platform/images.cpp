@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -130,6 +131,63 @@ bool SaveJpeg(const Image& image, const std::string& path, int quality) {
     if (s == nullptr) return false;
     bool ok = IMG_SaveJPG(s, path.c_str(), quality) == 0;
     SDL_FreeSurface(s);
+    return ok;
+}
+
+namespace {
+
+// An SDL stream that appends what is written to a vector.
+size_t AppendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+Sint64 VectorStreamSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(
+        static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+}
+
+Sint64 VectorStreamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    // Only telling the position is possible: the stream is written front to back.
+    if (offset != 0 || whence != RW_SEEK_CUR) return -1;
+    return VectorStreamSize(rw);
+}
+
+size_t VectorStreamRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+
+int CloseVectorStream(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out) {
+    out.clear();
+    if (image.width > static_cast<int>(kMaxPictureSide) ||
+        image.height > static_cast<int>(kMaxPictureSide))
+        return false;
+    SDL_Surface* s = WrapImage(image);
+    if (s == nullptr) return false;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = VectorStreamSize;
+    rw->seek = VectorStreamSeek;
+    rw->read = VectorStreamRead;
+    rw->write = AppendToVector;
+    rw->close = CloseVectorStream;
+    rw->hidden.unknown.data1 = &out;
+    const bool ok = IMG_SaveJPG_RW(s, rw, 1, std::clamp(quality, 1, 100)) == 0 && !out.empty();
+    SDL_FreeSurface(s);
+    if (!ok) out.clear();
     return ok;
 }
 

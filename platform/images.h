@@ -39,4 +39,9 @@ bool IsPng(std::span<const uint8_t> bytes);
 bool SavePng(const Image& image, const std::string& path);
 bool SaveJpeg(const Image& image, const std::string& path, int quality);
 
+// Encodes the image as a baseline JPEG of the quality (1 .. 100) into memory; the same
+// image and quality give the same bytes. False, with out empty, on failure (an empty
+// or inconsistent image, a side longer than kMaxPictureSide).
+bool EncodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out);
+
 }  // namespace plat

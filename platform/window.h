@@ -82,7 +82,8 @@ bool WaitEvent(Event& out, uint32_t timeoutMs);
 
 // Thread-safe: asks for a Paint event of the window. Requests that come while one is waiting
 // to be delivered are one with it, so a window thread gets one paint however often it is
-// asked; headless too, where the system sends none.
+// asked; headless too, where the system sends none. A hidden window gets its paint when it
+// is shown.
 void InvalidateWindow(WindowHandle window);
 
 // Thread-safe: queue user message n for the window, or the quit message.

@@ -41,4 +41,47 @@ Position DestinationPoint(Position from, double bearingDeg, double distanceNm) {
     return {lat, lon - 180.0};
 }
 
+bool BoxContains(const GeoBox& box, Position p) {
+    return p.latitude <= box.north && p.latitude >= box.south && p.longitude >= box.west &&
+           p.longitude <= box.east;
+}
+
+bool ProjectToPicture(const GeoBox& box, Position p, double width, double height, double& x,
+                      double& y) {
+    const double spanLat = box.north - box.south, spanLon = box.east - box.west;
+    if (!(spanLat > 0.0) || !(spanLon > 0.0) || !std::isfinite(spanLat) || !std::isfinite(spanLon))
+        return false;
+    const double px = (p.longitude - box.west) / spanLon * width;
+    const double py = (box.north - p.latitude) / spanLat * height;
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    x = px;
+    y = py;
+    return true;
+}
+
+Position PictureToPosition(const GeoBox& box, double x, double y, double width, double height) {
+    return {box.north - y / height * (box.north - box.south),
+            box.west + x / width * (box.east - box.west)};
+}
+
+bool TilePixel(const GeoBox& tile, Position p, int side, MapPixel& out) {
+    if (!BoxContains(tile, p) || !(tile.north - tile.south > 0.0) || !(tile.east - tile.west > 0.0))
+        return false;
+    // Inside the box both fractions lie in 0 .. 1, so the products fit an int.
+    const double fy = (tile.north - p.latitude) / (tile.north - tile.south);
+    const double fx = (tile.west - p.longitude) / (tile.west - tile.east);
+    if (!(fx >= 0.0 && fx <= 1.0 && fy >= 0.0 && fy <= 1.0)) return false;
+    out.x = static_cast<int>(fx * side);
+    out.y = static_cast<int>(fy * side);
+    return true;
+}
+
+GeoBox BoxAround(Position centre, double nmPerPixel, int width, int height) {
+    const double lat = std::clamp(centre.latitude, -85.0, 85.0);
+    const double degLatPerPixel = nmPerPixel / kNmPerDegree;
+    const double degLonPerPixel = degLatPerPixel / std::cos(Radians(lat));
+    const double halfLat = degLatPerPixel * height / 2.0, halfLon = degLonPerPixel * width / 2.0;
+    return {lat + halfLat, lat - halfLat, centre.longitude - halfLon, centre.longitude + halfLon};
+}
+
 }  // namespace rt

@@ -40,6 +40,26 @@ std::string RowColours(plat::SurfaceHandle s, int y) {
     return out;
 }
 
+// A headless window of its own class, destroyed at scope end with its events taken, so that
+// none is left to the next test.
+struct HeadlessWindow {
+    plat::WindowHandle handle = nullptr;
+    HeadlessWindow(const char* cls, int width, int height) {
+        ::setenv("COCKPIT_HEADLESS", "1", 1);
+        if (!plat::RegisterWindowClass(cls)) return;
+        plat::WindowPlace place;
+        place.className = cls;
+        place.width = width;
+        place.height = height;
+        handle = plat::CreatePopupWindow(place);
+    }
+    ~HeadlessWindow() {
+        plat::DestroyWindow(handle);
+        for (plat::Event ev; plat::PeekEvent(ev);) {
+        }
+    }
+};
+
 TEST(Canvas, NewPictureIsOpaqueBlackAndRefusesBadSizes) {
     plat::SurfacePtr s(plat::CreateSurface(3, 2));
     ASSERT_TRUE(s);
@@ -339,14 +359,8 @@ TEST(Canvas, FacesAndEncodings) {
 }
 
 TEST(Canvas, PresentShowsThePictureInTheWindow) {
-    ::setenv("COCKPIT_HEADLESS", "1", 1);
-    ASSERT_TRUE(plat::RegisterWindowClass("CanvasWin"));
-    plat::WindowPlace place;
-    place.className = "CanvasWin";
-    place.title = "Canvas";
-    place.width = 16;
-    place.height = 12;
-    plat::WindowHandle w = plat::CreatePopupWindow(place);
+    HeadlessWindow window("CanvasWin", 16, 12);
+    plat::WindowHandle w = window.handle;
     ASSERT_NE(w, nullptr);
     auto s = Make(16, 12, kBlue);
     plat::FillRect(s.get(), {8, 6, 8, 6}, kRed);
@@ -356,19 +370,11 @@ TEST(Canvas, PresentShowsThePictureInTheWindow) {
     ASSERT_EQ(frame.width, 16);
     EXPECT_EQ(frame.rgba[2], 255);                       // blue at the top-left
     EXPECT_EQ(frame.rgba[(11 * 16 + 15) * 4 + 0], 255);  // red at the bottom-right
-    plat::DestroyWindow(w);
-    for (plat::Event ev; plat::PeekEvent(ev);) {
-    }  // the Destroy event is not left to the next test
 }
 
 TEST(Canvas, APaintWritesItsTextsImagesAndFrameToTheTrace) {
-    ::setenv("COCKPIT_HEADLESS", "1", 1);
-    ASSERT_TRUE(plat::RegisterWindowClass("TraceCanvas"));
-    plat::WindowPlace place;
-    place.className = "TraceCanvas";
-    place.width = 100;
-    place.height = 60;
-    plat::WindowHandle w = plat::CreatePopupWindow(place);
+    HeadlessWindow window("TraceCanvas", 100, 60);
+    plat::WindowHandle w = window.handle;
     ASSERT_NE(w, nullptr);
     testenv::TempDir dir;
     plat::SetTraceFile(dir / "trace.txt");
@@ -405,9 +411,6 @@ TEST(Canvas, APaintWritesItsTextsImagesAndFrameToTheTrace) {
     EXPECT_EQ(text.y, 22.0);
     EXPECT_EQ(text.size, 20.0);  // the cell height
     EXPECT_LT(f.sprites[0].order, text.order);
-    plat::DestroyWindow(w);
-    for (plat::Event ev; plat::PeekEvent(ev);) {
-    }
 }
 
 }  // namespace

@@ -76,4 +76,40 @@ TEST(PictureSize, PicturesLargerThanAnyDisplayAreNotDecoded) {
     EXPECT_FALSE(plat::DecodeImage(Encoded(8193, 1, true), img));
 }
 
+TEST(EncodeJpeg, InMemoryDecodesBackAndIsTheSameEveryTime) {
+    plat::Image img;
+    img.width = 64;
+    img.height = 48;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.rgba.insert(img.rgba.end(),
+                            {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 90, 255});
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(plat::EncodeJpeg(img, 85, a));
+    ASSERT_TRUE(plat::EncodeJpeg(img, 85, b));
+    EXPECT_EQ(a, b);
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(a[0], 0xff);
+    EXPECT_EQ(a[1], 0xd8);
+    plat::Image back;
+    ASSERT_TRUE(plat::DecodeImage(a, back));
+    EXPECT_EQ(back.width, 64);
+    EXPECT_EQ(back.height, 48);
+    // Lossy, but close: the red ramp at pixel (40, 10).
+    EXPECT_NEAR(back.rgba[(10 * 64 + 40) * 4], 160, 12);
+
+    // Nothing to encode, or a picture the decoder would refuse.
+    plat::Image empty;
+    EXPECT_FALSE(plat::EncodeJpeg(empty, 85, a));
+    EXPECT_TRUE(a.empty());
+    plat::Image wrong = img;
+    wrong.rgba.pop_back();
+    EXPECT_FALSE(plat::EncodeJpeg(wrong, 85, a));
+    plat::Image tall;
+    tall.width = 1;
+    tall.height = 8193;
+    tall.rgba.assign(8193 * 4, 0);
+    EXPECT_FALSE(plat::EncodeJpeg(tall, 85, a));
+}
+
 }  // namespace

@@ -142,7 +142,8 @@ TEST_F(WindowTest, HiddenWindowShownAndHiddenAgain) {
     plat::WindowHandle w = plat::CreatePopupWindow(place);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(plat::WindowVisible(w));
-    EXPECT_EQ(PaintsOf(w), 0);
+    plat::InvalidateWindow(w);
+    EXPECT_EQ(PaintsOf(w), 0);  // hidden: nothing to paint
     plat::ShowWindow(w, true);
     EXPECT_TRUE(plat::WindowVisible(w));
     EXPECT_EQ(PaintsOf(w), 1);  // shown: it paints
@@ -151,6 +152,7 @@ TEST_F(WindowTest, HiddenWindowShownAndHiddenAgain) {
     plat::ShowWindow(w, false);
     EXPECT_FALSE(plat::WindowVisible(w));
     EXPECT_EQ(PaintsOf(w), 0);
+    plat::ShowWindow(w, true);
     plat::InvalidateWindow(w);
     plat::DestroyWindow(w);
     EXPECT_EQ(PaintsOf(w), 0);  // a destroyed window paints no more

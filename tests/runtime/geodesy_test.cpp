@@ -122,4 +122,102 @@ TEST(Geodesy, OnePiForEveryConversion) {
     EXPECT_NEAR(rt::Degrees(rt::DistanceNm({0, 0}, {37, 0}) / rt::kEarthRadiusNm), 37.0, 1e-9);
 }
 
+// The map projection: pixels evenly spaced in latitude and longitude over a box.
+
+TEST(MapProjection, KnownPointsOfAPicture) {
+    const rt::GeoBox box{40.0, 39.0, -105.0, -104.0};
+    struct Case {
+        const char* what;
+        rt::Position p;
+        double x, y;
+    } cases[] = {
+        {"north-west corner", {40.0, -105.0}, 0.0, 0.0},
+        {"south-east corner", {39.0, -104.0}, 512.0, 256.0},
+        {"centre", {39.5, -104.5}, 256.0, 128.0},
+        {"a quarter in", {39.75, -104.75}, 128.0, 64.0},
+        {"west of the box", {39.5, -105.5}, -256.0, 128.0},
+    };
+    for (const Case& c : cases) {
+        double x = -1, y = -1;
+        ASSERT_TRUE(rt::ProjectToPicture(box, c.p, 512, 256, x, y)) << c.what;
+        EXPECT_NEAR(x, c.x, 1e-9) << c.what;
+        EXPECT_NEAR(y, c.y, 1e-9) << c.what;
+    }
+}
+
+TEST(MapProjection, PictureAndPositionRoundTrip) {
+    const rt::GeoBox box = rt::BoxAround({39.8617, -104.6731}, 0.1, 2048, 1536);
+    for (double x : {0.0, 1.5, 700.25, 2048.0})
+        for (double y : {0.0, 33.0, 1535.75}) {
+            const rt::Position p = rt::PictureToPosition(box, x, y, 2048, 1536);
+            double bx = 0, by = 0;
+            ASSERT_TRUE(rt::ProjectToPicture(box, p, 2048, 1536, bx, by));
+            EXPECT_NEAR(bx, x, 1e-6);
+            EXPECT_NEAR(by, y, 1e-6);
+        }
+}
+
+TEST(MapProjection, ABoxWithoutSizeOrWithNaNProjectsNothing) {
+    double x = 7, y = 7;
+    const rt::Position p{39.5, -104.5};
+    EXPECT_FALSE(rt::ProjectToPicture({39.5, 39.5, -105, -104}, p, 256, 256, x, y));
+    EXPECT_FALSE(rt::ProjectToPicture({40, 39, -104.5, -104.5}, p, 256, 256, x, y));
+    EXPECT_FALSE(rt::ProjectToPicture({39, 40, -105, -104}, p, 256, 256, x, y));  // upside down
+    EXPECT_FALSE(rt::ProjectToPicture({NAN, 39, -105, -104}, p, 256, 256, x, y));
+    EXPECT_FALSE(rt::ProjectToPicture({40, 39, -105, -104}, {NAN, -104.5}, 256, 256, x, y));
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 7);
+}
+
+TEST(MapProjection, BoxAroundKeepsTheScaleInBothDirections) {
+    // At 0.1 NM a pixel, 600 pixels are 60 NM: one degree of latitude, and at 60 degrees
+    // north two degrees of longitude.
+    const double nmPerPixel = rt::kNmPerDegree / 600.0;
+    const rt::GeoBox box = rt::BoxAround({60.0, 10.0}, nmPerPixel, 600, 600);
+    EXPECT_NEAR(box.north - box.south, 1.0, 1e-9);
+    EXPECT_NEAR(box.north, 60.5, 1e-9);
+    EXPECT_NEAR(box.east - box.west, 1.0 / std::cos(rt::Radians(60.0)), 1e-9);
+    EXPECT_NEAR(box.east - box.west, 2.0, 1e-4);
+    EXPECT_NEAR((box.east + box.west) / 2.0, 10.0, 1e-12);
+    // East-west and north-south pixel distances agree on the ground near the centre.
+    const double alongLat = rt::DistanceNm({60.0, box.west}, {60.0, box.east}) / 600.0;
+    const double alongLon = rt::DistanceNm({box.south, 10.0}, {box.north, 10.0}) / 600.0;
+    EXPECT_NEAR(alongLat, alongLon, alongLon * 0.01);
+    // The latitude is kept off the poles, where a degree of longitude has no length.
+    const rt::GeoBox polar = rt::BoxAround({90.0, 0.0}, 0.1, 100, 100);
+    EXPECT_TRUE(std::isfinite(polar.east));
+    EXPECT_GT(polar.east, polar.west);
+}
+
+TEST(MapProjection, TilePixelCutsTowardsZeroAndKeepsEdgesInTheTile) {
+    const rt::GeoBox tile{40.0, 39.0, -105.0, -104.0};
+    struct Case {
+        const char* what;
+        rt::Position p;
+        bool ok;
+        int x, y;
+    } cases[] = {
+        {"north-west corner", {40.0, -105.0}, true, 0, 0},
+        {"east edge belongs to the tile", {39.5, -104.0}, true, 256, 128},
+        {"south edge belongs to the tile", {39.0, -104.5}, true, 128, 256},
+        {"just inside: cut, not rounded", {40.0 - 0.999 / 256, -105.0 + 1.999 / 256}, true, 1, 0},
+        {"east of the tile", {39.5, -103.999}, false, 0, 0},
+        {"north of the tile", {40.001, -104.5}, false, 0, 0},
+        {"not a number", {NAN, -104.5}, false, 0, 0},
+        {"huge", {1e300, -104.5}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        rt::MapPixel px{-1, -1};
+        EXPECT_EQ(rt::TilePixel(tile, c.p, 256, px), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(px.x, c.x) << c.what;
+            EXPECT_EQ(px.y, c.y) << c.what;
+        }
+    }
+    // A tile without height or width places nothing (and divides by nothing).
+    rt::MapPixel px;
+    EXPECT_FALSE(rt::TilePixel({39.5, 39.5, -105, -104}, {39.5, -104.5}, 256, px));
+    EXPECT_FALSE(rt::TilePixel({40, 39, -104.5, -104.5}, {39.5, -104.5}, 256, px));
+}
+
 }  // namespace

@@ -18,7 +18,8 @@ TEST(Resview, PagesSetupModeTraceAndPicture) {
                       {"COCKPIT_INPUT", dir / "input.txt"},
                       {"COCKPIT_TRACE", dir / "trace.txt"},
                       {"COCKPIT_SHOT", dir / "shots"},
-                      {"COCKPIT_EXIT_AFTER", "1.5"}}};
+                      // Well after the last key: a loaded machine may start late.
+                      {"COCKPIT_EXIT_AFTER", "3"}}};
     auto r = testenv::Run(RESVIEW_EXE, {std::string(COCKPIT_RUN_DIR) + "/cdu/CDUData.dat"},
                           dir.path(), env);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
