@@ -113,8 +113,19 @@ int LegendLeft(const PanelSettings& s, int x, int horizAdj, size_t chars) {
     return x + horizAdj + s.buttonWidth / 2 - static_cast<int>(std::trunc(chars * 4.8 * scale));
 }
 
+PanelSettings PaintingGeometry(const PanelSettings& settings) {
+    PanelSettings s = settings;
+    auto keep = [](int& v, int low) { v = std::clamp(v, low, kMaxPaintPixels); };
+    keep(s.buttonWidth, 0);
+    keep(s.buttonHeight, 0);
+    keep(s.border, -kMaxPaintPixels);
+    keep(s.verticalCentering, -kMaxPaintPixels);
+    keep(s.fontSize, 0);
+    return s;
+}
+
 void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
-    const PanelSettings& s = *p.settings;
+    const PanelSettings s = PaintingGeometry(*p.settings);
     plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
                    kBackground);
     plat::SurfaceHandle reference = Picture(*p.art, ButtonImage::Yellow);
@@ -129,7 +140,8 @@ void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
                    {c.x + s.border, c.y + s.border, s.buttonWidth, s.buttonHeight},
                    {5, 10, iw - 10, ih - 20});
         const std::string_view legend = rt::TextOf(lamp.legend);
-        Text(surface, p.legendFont, LegendLeft(s, c.x, lamp.horizAdj, legend.size()),
+        const int adj = std::clamp(lamp.horizAdj, -kMaxPaintPixels, kMaxPaintPixels);
+        Text(surface, p.legendFont, LegendLeft(s, c.x, adj, legend.size()),
              c.y + s.verticalCentering, legend);
     }
     if (p.setup->mode == 2) SetupScreen(surface, p.setupFont, s, *p.setup);

@@ -59,6 +59,12 @@ constexpr uint32_t kBackground = plat::Rgb(100, 100, 100);
 constexpr uint32_t kSetupBox = plat::Rgb(160, 180, 160);
 constexpr uint32_t kInk = plat::Rgb(0, 0, 0);
 
+// Sizes and shifts beyond this many pixels lie outside any window: painting takes them as
+// this, so that no place of the grid is out of an int's range.
+constexpr int kMaxPaintPixels = 16384;
+// The settings with the grid's sizes and shifts kept within kMaxPaintPixels.
+PanelSettings PaintingGeometry(const PanelSettings& settings);
+
 // Where the grid puts place i: filled column by column, top to bottom.
 struct Cell {
     int x = 0, y = 0;  // without the border

@@ -241,7 +241,7 @@ int RunAnnunciator(const rt::ProgramIdentity& identity, int argc, char** argv) {
 
     BuildCmdPages(g.cmd);
     g.cmdPicture.reset(plat::CreateSurface(kCmdWidth, kCmdHeight));
-    g.legendFont.reset(plat::CreateFont("", s.fontSize, 700));
+    g.legendFont.reset(plat::CreateFont("", PaintingGeometry(s).fontSize, 700));
     g.setupFont.reset(plat::CreateFont("", 15, 700));
     g.cmdFont.reset(plat::CreateFont("", 28, 700));
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "annunfixture.h"
 #include "golden.h"
 #include "platform/images.h"
@@ -31,6 +33,25 @@ TEST(AnnunPanel, LegendsAreCentredByTheirLength) {
     EXPECT_EQ(annun::LegendLeft(s, 400, -7, 10), 445);
     s.fontSize = 16;  // 4.8 x 0.8 a character, truncated
     EXPECT_EQ(annun::LegendLeft(s, 0, 0, 11), 100 - 42);
+}
+
+// Sizes, shifts and font sizes from the file as large as an int takes: the paint keeps
+// every place within an int (UndefinedBehaviorSanitizer watches the arithmetic).
+TEST(AnnunPanel, HugeSizesFromTheFileArePaintedWithoutOverflow) {
+    annun::PanelSettings huge;
+    huge.rows = 72;
+    huge.cols = 1;
+    huge.buttonWidth = huge.buttonHeight = huge.border = huge.verticalCentering = INT_MAX;
+    huge.fontSize = INT_MAX;
+    const annun::PanelSettings s = annun::PaintingGeometry(huge);
+    EXPECT_EQ(s.buttonWidth, annun::kMaxPaintPixels);
+    EXPECT_EQ(s.fontSize, annun::kMaxPaintPixels);
+    const annun::Cell last = annun::GridCell(s, 71);
+    EXPECT_EQ(last.y, 71 * annun::kMaxPaintPixels);
+    EXPECT_LT(annun::LegendLeft(s, last.x, annun::kMaxPaintPixels, 99), 0);
+    huge.buttonWidth = huge.border = INT_MIN;
+    EXPECT_EQ(annun::PaintingGeometry(huge).buttonWidth, 0);
+    EXPECT_EQ(annun::PaintingGeometry(huge).border, -annun::kMaxPaintPixels);
 }
 
 TEST(AnnunPanel, SetupKeysMoveByTheStep) {
