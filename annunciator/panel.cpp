@@ -113,6 +113,29 @@ int LegendLeft(const PanelSettings& s, int x, int horizAdj, size_t chars) {
     return x + horizAdj + s.buttonWidth / 2 - static_cast<int>(std::trunc(chars * 4.8 * scale));
 }
 
+namespace {
+
+// The background where no lamp covers it: the lamps' copies replace every pixel of their
+// cells, so a full grid leaves only the border and what lies beyond the grid.
+void FillBackground(plat::SurfaceHandle surface, const PanelSettings& s) {
+    const int w = plat::SurfaceWidth(surface), h = plat::SurfaceHeight(surface);
+    const int count = std::clamp(s.lampCount, 0, kMaxLamps);
+    const bool fullGrid = count > 0 && s.rows > 0 && count % s.rows == 0 && s.border >= 0 &&
+                          s.buttonWidth > 0 && s.buttonHeight > 0;
+    if (!fullGrid) {
+        plat::FillRect(surface, {0, 0, w, h}, kBackground);
+        return;
+    }
+    const int right = s.border + (count / s.rows) * s.buttonWidth;
+    const int bottom = s.border + s.rows * s.buttonHeight;
+    plat::FillRect(surface, {0, 0, w, s.border}, kBackground);
+    plat::FillRect(surface, {0, bottom, w, h - bottom}, kBackground);
+    plat::FillRect(surface, {0, s.border, s.border, bottom - s.border}, kBackground);
+    plat::FillRect(surface, {right, s.border, w - right, bottom - s.border}, kBackground);
+}
+
+}  // namespace
+
 PanelSettings PaintingGeometry(const PanelSettings& settings) {
     PanelSettings s = settings;
     auto keep = [](int& v, int low) { v = std::clamp(v, low, kMaxPaintPixels); };
@@ -126,8 +149,7 @@ PanelSettings PaintingGeometry(const PanelSettings& settings) {
 
 void PaintPanel(plat::SurfaceHandle surface, const PanelPaint& p) {
     const PanelSettings s = PaintingGeometry(*p.settings);
-    plat::FillRect(surface, {0, 0, plat::SurfaceWidth(surface), plat::SurfaceHeight(surface)},
-                   kBackground);
+    FillBackground(surface, s);
     plat::SurfaceHandle reference = Picture(*p.art, ButtonImage::Yellow);
     const int iw = plat::SurfaceWidth(reference), ih = plat::SurfaceHeight(reference);
     const int count = std::clamp(s.lampCount, 0, kMaxLamps);

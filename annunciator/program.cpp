@@ -26,6 +26,7 @@ constexpr int kCmdWindowKey = plat::vk::F2 + 2;
 constexpr uint32_t kWatchMs = 500;
 constexpr int kSimConnectedVar = 270;
 constexpr uint32_t kRefreshMs = 300;
+constexpr uint32_t kIdleMs = 20;
 
 struct Annunciator {
     const rt::ProgramIdentity* identity = nullptr;
@@ -188,7 +189,12 @@ void CmdMessage(const plat::Event& ev) {
 int MessageLoop() {
     for (;;) {
         plat::Event ev;
-        if (!plat::WaitEvent(ev, 50)) continue;
+        // Between events the thread looks every 20 ms: quick enough for a key or a click,
+        // and a panel that is painted twice a second needs no more.
+        if (!plat::PeekEvent(ev)) {
+            plat::SleepMs(kIdleMs);
+            continue;
+        }
         if (ev.type == plat::EventType::Quit) return ev.code;
         if (ev.window == g.panel) {
             if (!PanelMessage(ev)) plat::DefaultWindowProc(ev);
