@@ -5,7 +5,9 @@
 # machine plays the variables.
 #   ./cockpit build && tests/bench/annun_cpu.sh [build/release]
 # With ANNUN_CPU_TRACE=0 the draw trace (which counts the paints) stays off, so that its
-# writing is not measured with the program.
+# writing is not measured with the program. The command window shows its top page, which
+# does not change, so the refresher asks for no paint; with ANNUN_CPU_BUSY=1 it shows the
+# CONTROLS page while the flap lever (72) steps every 0.3 s: a paint at every refresh.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="${1:-$ROOT/build/release}"
@@ -23,6 +25,11 @@ mkdir -p "$WORK/root/OrbenaConfigs" "$WORK/mgr"
     done
 } >"$WORK/root/OrbenaConfigs/HlxAnnunLeft.cfg"
 printf '0 int 270 1\n0 int 271 1\n0 int 51 240\n0 int 76 31\n0 real 167 100\n' >"$WORK/scenario.txt"
+: >"$WORK/input.txt"
+if [ "${ANNUN_CPU_BUSY:-0}" = 1 ]; then
+    printf '0 int 71 1000\n0 every 0.3 add 72 1\n' >>"$WORK/scenario.txt"
+    printf '5000 AnnunCmd click 300 100\n' >"$WORK/input.txt"
+fi
 (cd "$WORK/mgr" && exec "$BIN/commgr/commgr" --scenario "$WORK/scenario.txt") >/dev/null 2>&1 &
 MGR=$!
 cd "$WORK"
@@ -30,6 +37,7 @@ TRACE="$WORK/trace.txt"
 [ "${ANNUN_CPU_TRACE:-1}" = 0 ] && TRACE=""
 touch "$WORK/trace.txt"
 COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=80 COCKPIT_TRACE="$TRACE" \
+    COCKPIT_INPUT="$WORK/input.txt" \
     "$BIN/annunciator/annunciator" >/dev/null 2>&1 &
 PID=$!
 ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
