@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,7 +33,6 @@ std::string Lower(std::string text) {
 // The integer at the start of a text as C's conversion reads it; 0 when there is none,
 // the nearest int when it is out of range.
 int ToInt(const std::string& text) {
-    errno = 0;
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
