@@ -131,6 +131,9 @@ class Network : public ::testing::Test {
             chartfake::WritePack(plat::JoinPath(dir, "Maps"), "M01DENVER",
                                  {40.0, 39.0, -105.5, -104.0});
         }
+        // The annunciator loads its button pictures from there too.
+        if (std::string(exe) == ANNUN_EXE)
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

@@ -23,6 +23,12 @@ class Startup : public ::testing::Test {
                  {"COCKPIT_HEADLESS", "1"},
                  {"COCKPIT_EXIT_AFTER", exitAfter}}};
     }
+    // The annunciator's button pictures and a configuration of each seat.
+    static void InstallAnnunciator(const std::string& dir) {
+        testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
+        for (const char* name : {"/HlxAnnunLeft.cfg", "/HlxAnnunRight.cfg"})
+            testenv::WriteFile(dir + name, "rows 2\ncols 2\n");
+    }
     testenv::TempDir root_, work_;
 };
 
@@ -37,10 +43,12 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
         for (const auto* d : {&a, &b, &c}) testenv::InstallCduFiles(d->path());
-        // The flipdeck's flap art and the chart's art and maps, so that they keep running.
+        // The flipdeck's flap art, the chart's art and maps and the annunciator's buttons, so
+        // that they keep running.
         for (const auto* d : {&a, &b, &c}) {
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", d->path());
             InstallChartFiles(d->path());
+            InstallAnnunciator(d->path());
         }
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
@@ -60,6 +68,7 @@ TEST_F(Startup, WithoutALockFolderNoCopyIsTakenForASecond) {
     // A plain file where the lock folder's parent should be: no lock file can be made.
     // That is no second copy; the program goes on until its system-wide locks fail.
     testenv::WriteFile(root_ / "tmp", "");
+    InstallAnnunciator(work_.path());
     auto r = testenv::Run(ANNUN_EXE, {}, work_.path(), Env("0.5"));
     EXPECT_EQ(r.exitStatus, 7765 & 0xff) << r.err;
     EXPECT_NE(r.err.find("exit code 7765"), std::string::npos) << r.err;
