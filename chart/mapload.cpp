@@ -4,7 +4,6 @@
 
 #include "chart/mappack.h"
 #include "chart/maptable.h"
-#include "platform/images.h"
 #include "runtime/fixedtext.h"
 #include "runtime/report.h"
 
@@ -57,20 +56,20 @@ bool LoadMap(int scaleIndex, int mapIndex, int mode, const char* caller) {
     MapPack pack;
     const PackStatus status = ReadMapPackFile(map->packPath.data(), pack);
     if (status != PackStatus::kOk) return Damaged(*map, PackStatusText(status));
-    plat::Image image;
-    if (!plat::DecodeImage(pack.picture, image) || image.width < kTileSide ||
-        image.height < kTileSide)
+    plat::SurfacePtr picture(plat::DecodeJpegSurface(pack.picture, MapNameStem(pack.header)));
+    if (!picture || plat::SurfaceWidth(picture.get()) < kTileSide ||
+        plat::SurfaceHeight(picture.get()) < kTileSide)
         return Damaged(*map, "the picture cannot be decoded");
-    plat::SurfacePtr picture(plat::SurfaceFromImage(image, MapNameStem(pack.header)));
-    if (!picture) return Damaged(*map, "no room for the picture");
+    const int width = plat::SurfaceWidth(picture.get());
+    const int height = plat::SurfaceHeight(picture.get());
 
     map->tiles = std::move(pack.tiles);
     map->tileCount = static_cast<int32_t>(map->tiles.size());
     map->tilesLoaded = true;
-    map->imageWidth = image.width;
-    map->imageHeight = image.height;
-    map->tileColumns = image.width / kTileSide;
-    map->tileRows = image.height / kTileSide;
+    map->imageWidth = width;
+    map->imageHeight = height;
+    map->tileColumns = width / kTileSide;
+    map->tileRows = height / kTileSide;
     loaded.picture = std::move(picture);
     loaded.scaleIndex = scaleIndex;
     loaded.mapIndex = mapIndex;

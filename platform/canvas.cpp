@@ -271,7 +271,11 @@ std::string AsUtf8(std::string_view text) {
 
 // ---- pictures ----
 
-SurfaceHandle CreateSurface(int width, int height, std::string_view name) {
+namespace {
+
+// A picture of that size whose pixels are not set yet; nullptr for a size of 0 or less
+// (or past kMaxPictureSide).
+SurfaceHandle UnfilledSurface(int width, int height, std::string_view name) {
     if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxPictureSide) ||
         height > static_cast<int>(kMaxPictureSide))
         return nullptr;
@@ -280,8 +284,14 @@ SurfaceHandle CreateSurface(int width, int height, std::string_view name) {
         cairo_surface_destroy(cs);
         return nullptr;
     }
-    auto* s = new Surface{cs, width, height, std::string(name)};
-    FillRect(s, {0, 0, width, height}, 0);
+    return new Surface{cs, width, height, std::string(name)};
+}
+
+}  // namespace
+
+SurfaceHandle CreateSurface(int width, int height, std::string_view name) {
+    SurfaceHandle s = UnfilledSurface(width, height, name);
+    if (s != nullptr) FillRect(s, {0, 0, width, height}, 0);
     return s;
 }
 
@@ -301,6 +311,23 @@ SurfaceHandle SurfaceFromImage(const Image& image, std::string_view name) {
     }
     cairo_surface_mark_dirty(s->cairo);
     return s;
+}
+
+SurfaceHandle DecodeJpegSurface(std::span<const uint8_t> jpeg, std::string_view name) {
+    uint32_t width = 0, height = 0;
+    if (IsPng(jpeg) || !PictureSize(jpeg, width, height) || width > kMaxPictureSide ||
+        height > kMaxPictureSide)
+        return nullptr;
+    // Not filled first: the decoder writes every pixel, and a failure drops the picture.
+    SurfacePtr s(UnfilledSurface(static_cast<int>(width), static_cast<int>(height), name));
+    if (!s) return nullptr;
+    cairo_surface_flush(s->cairo);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(s->cairo));
+    if (!DecodeJpegArgb(jpeg, s->width, s->height,
+                        {cairo_image_surface_get_data(s->cairo), stride * height}, stride))
+        return nullptr;
+    cairo_surface_mark_dirty(s->cairo);
+    return s.release();
 }
 
 SurfaceHandle LoadSurface(const std::string& path) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ struct CanvasRect {
 SurfaceHandle CreateSurface(int width, int height, std::string_view name = {});
 // A picture holding the decoded image (alpha kept); nullptr for an empty image.
 SurfaceHandle SurfaceFromImage(const Image& image, std::string_view name);
+// A picture decoded from JPEG bytes straight into its pixels, with no conversion pass;
+// nullptr when the bytes are no JPEG, name a side past kMaxPictureSide, or are damaged or
+// cut short.
+SurfaceHandle DecodeJpegSurface(std::span<const uint8_t> jpeg, std::string_view name);
 // A picture read from a PNG or JPEG file, named by the file's last path component;
 // nullptr when the file cannot be read or decoded.
 SurfaceHandle LoadSurface(const std::string& path);

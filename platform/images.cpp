@@ -4,7 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+// After <cstdio>: jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "platform/files.h"
 
@@ -107,6 +113,73 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image& out) {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+namespace {
+
+// The decoder's error handler: an error leaves through the jump back to DecodeJpegRows,
+// and every warning (data damaged or cut short) is counted and refuses the picture.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr cinfo, int level) {
+    if (level < 0) ++cinfo->err->num_warnings;
+}
+
+void JpegNoOutput(j_common_ptr) {}
+
+// The decoding between setjmp and longjmp: only plain C objects live here, so the jump
+// skips no destructor. cinfo is destroyed by the caller, made or not.
+bool DecodeJpegRows(jpeg_decompress_struct& cinfo, JpegErrors& errors,
+                    std::span<const uint8_t> jpeg, int width, int height, uint8_t* pixels,
+                    size_t stride) {
+    if (setjmp(errors.back) != 0) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
+        cinfo.image_width != static_cast<JDIMENSION>(width) ||
+        cinfo.image_height != static_cast<JDIMENSION>(height))
+        return false;
+    // Cairo keeps 0xAARRGGBB words: B, G, R, A in memory on a little-endian machine. The
+    // decoder sets the alpha byte to 255.
+    cinfo.out_color_space =
+        std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != static_cast<JDIMENSION>(width) ||
+        cinfo.output_height != static_cast<JDIMENSION>(height) || cinfo.output_components != 4)
+        return false;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels + static_cast<size_t>(cinfo.output_scanline) * stride;
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    return cinfo.err->num_warnings == 0;
+}
+
+}  // namespace
+
+bool DecodeJpegArgb(std::span<const uint8_t> jpeg, int width, int height, std::span<uint8_t> pixels,
+                    size_t stride) {
+    if (jpeg.empty() || jpeg.size() > 0x7fffffff || width <= 0 || height <= 0 ||
+        width > static_cast<int>(kMaxPictureSide) || height > static_cast<int>(kMaxPictureSide) ||
+        stride < static_cast<size_t>(width) * 4 ||
+        pixels.size() < stride * static_cast<size_t>(height - 1) + static_cast<size_t>(width) * 4)
+        return false;
+    jpeg_decompress_struct cinfo{};
+    JpegErrors errors{};
+    cinfo.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegFail;
+    errors.mgr.emit_message = JpegQuiet;
+    errors.mgr.output_message = JpegNoOutput;
+    const bool ok = DecodeJpegRows(cinfo, errors, jpeg, width, height, pixels.data(), stride);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
 }
 
 bool LoadImageFile(const std::string& path, Image& out) {

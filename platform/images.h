@@ -33,6 +33,14 @@ std::string PictureRefusal(std::span<const uint8_t> bytes);
 bool DecodeImage(std::span<const uint8_t> bytes, Image& out);
 bool LoadImageFile(const std::string& path, Image& out);
 
+// Decodes a JPEG of exactly width x height straight into 32-bit pixels as the canvas keeps
+// them (0xAARRGGBB words in the machine's byte order, opaque): `stride` bytes per row, at
+// least width * 4, and `pixels` holds height rows. False when the bytes are no JPEG of that
+// size, are damaged or cut short (any complaint of the decoder), or the rows do not fit;
+// the pixels may then be partly written.
+bool DecodeJpegArgb(std::span<const uint8_t> jpeg, int width, int height, std::span<uint8_t> pixels,
+                    size_t stride);
+
 // True when the bytes start with the PNG signature.
 bool IsPng(std::span<const uint8_t> bytes);
 

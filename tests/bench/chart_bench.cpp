@@ -8,11 +8,14 @@
 
 #include "chart/catalog.h"
 #include "chart/mapload.h"
+#include "chart/mappack.h"
 #include "chart/maptable.h"
 #include "chart/paint.h"
 #include "chart/selection.h"
 #include "packfixture.h"
+#include "platform/canvas.h"
 #include "platform/files.h"
+#include "platform/images.h"
 #include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/identity.h"
@@ -51,6 +54,24 @@ void BM_LoadMap2048(benchmark::State& state) {
         benchmark::DoNotOptimize(chart::LoadMap(1, 0, chart::kLoadAlways, "bench"));
 }
 BENCHMARK(BM_LoadMap2048)->Unit(benchmark::kMillisecond);
+
+// The same pack the way LoadMap took before its picture was decoded straight into the
+// canvas: the JPEG decoded to RGBA bytes, then converted into a new picture. Kept beside
+// BM_LoadMap2048 so that one run shows both.
+void BM_LoadMap2048ViaRgba(benchmark::State& state) {
+    Folder f;
+    const std::string path = chartfake::WritePack(f.dir / "Maps", "M01FRONT", kFront, 8, 8);
+    for (auto _ : state) {
+        chart::MapPack pack;
+        plat::Image image;
+        if (chart::ReadMapPackFile(path, pack) != chart::PackStatus::kOk ||
+            !plat::DecodeImage(pack.picture, image))
+            state.SkipWithError("the pack does not load");
+        plat::SurfacePtr picture(plat::SurfaceFromImage(image, "M01FRONT"));
+        benchmark::DoNotOptimize(picture.get());
+    }
+}
+BENCHMARK(BM_LoadMap2048ViaRgba)->Unit(benchmark::kMillisecond);
 
 void BM_Catalog400(benchmark::State& state) {
     Folder f;

@@ -1,6 +1,6 @@
 // Map packs: what the chart's LoadMap costs for a 2048 x 2048 pack (reading the file,
-// checking it through the codec, decoding the JPEG; goal below 50 ms), and what mapgen
-// takes for the demonstration world's map set.
+// checking it through the codec, decoding the JPEG into the chart's picture as LoadMap
+// does; goal below 50 ms), and what mapgen takes for the demonstration world's map set.
 //
 //   ./cockpit bench   (or, once built: build/bench/tests/bench/mapgen_bench)
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chart/mappack.h"
-#include "platform/images.h"
+#include "platform/canvas.h"
 #include "testenv.h"
 #include "tools/mapgen/render.h"
 
@@ -47,13 +47,14 @@ void BM_LoadPack2048(benchmark::State& state) {
     const std::string& path = ThePack().path;
     for (auto _ : state) {
         chart::MapPack pack;
-        plat::Image img;
-        if (chart::ReadMapPackFile(path, pack) != chart::PackStatus::kOk ||
-            !plat::DecodeImage(pack.picture, img) || img.width != 2048)
+        plat::SurfacePtr picture;
+        if (chart::ReadMapPackFile(path, pack) == chart::PackStatus::kOk)
+            picture.reset(plat::DecodeJpegSurface(pack.picture, "BENCH"));
+        if (plat::SurfaceWidth(picture.get()) != 2048)
             state.SkipWithError("the pack does not load");
-        benchmark::DoNotOptimize(img.rgba.data());
+        benchmark::DoNotOptimize(picture.get());
     }
-    state.SetLabel("read + check + JPEG decode; goal below 50 ms");
+    state.SetLabel("read + check + JPEG decode into the picture; goal below 50 ms");
 }
 BENCHMARK(BM_LoadPack2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 

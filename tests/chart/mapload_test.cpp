@@ -112,6 +112,25 @@ TEST_F(MapLoadTest, ADamagedPackIsReportedOnceAndSkipped) {
     EXPECT_EQ(chart::Selection().currentMap, 1);
 }
 
+TEST_F(MapLoadTest, APackWhosePictureIsCutShortInsideIsRefused) {
+    // The pack itself is whole (its JPEG length matches), but the JPEG inside ends halfway
+    // through its picture data: the decoder would fill the rest with grey.
+    chart::MapPack pack;
+    ASSERT_EQ(chart::ReadMapPackFile(east_, pack), chart::PackStatus::kOk);
+    pack.picture.resize(pack.picture.size() / 2);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(chart::EncodeMapPack(pack, bytes));
+    testenv::WriteFile(east_, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(chart::ReadMapPackFile(east_, pack), chart::PackStatus::kOk);
+    EXPECT_FALSE(chart::LoadMap(1, 0, chart::kLoadAlways, "test"));
+    EXPECT_TRUE(chart::Maps().slots[1][0].damaged);
+    EXPECT_FALSE(chart::Loaded().picture);
+    EXPECT_NE(
+        Log().find("LoadMap() - Unusable map pack " + east_ + ": the picture cannot be decoded"),
+        std::string::npos)
+        << Log();
+}
+
 TEST_F(MapLoadTest, PainterAndSelectionNeverSeeHalfALoad) {
     // The map-update thread switches between the two maps as fast as it can while the
     // window thread paints; both hold the chart lock, so a paint sees a whole picture

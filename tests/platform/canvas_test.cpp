@@ -294,6 +294,78 @@ TEST(Canvas, PicturesFromImagesAndFiles) {
     EXPECT_EQ(plat::SurfaceFromImage(plat::Image{2, 2, {1, 2, 3}}, "short"), nullptr);
 }
 
+// A small picture with colour changing in both directions and sharp edges, as a JPEG.
+std::vector<uint8_t> SmallJpeg(int w, int h) {
+    plat::Image img{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &img.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / w);
+            p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = (x / 8 + y / 8) % 2 ? 220 : 30;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> jpeg;
+    EXPECT_TRUE(plat::EncodeJpeg(img, 85, jpeg));
+    return jpeg;
+}
+
+TEST(Canvas, AJpegDecodedIntoAPictureHasThePixelsOfTheImageDecoder) {
+    // Odd sides, so that partial blocks and the chroma's halved rows are covered too.
+    const std::vector<uint8_t> jpeg = SmallJpeg(37, 21);
+    plat::Image image;
+    ASSERT_TRUE(plat::DecodeImage(jpeg, image));
+    plat::SurfacePtr before(plat::SurfaceFromImage(image, "before"));
+    plat::SurfacePtr after(plat::DecodeJpegSurface(jpeg, "M01TEST"));
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(plat::SurfaceName(after.get()), "M01TEST");
+    ASSERT_EQ(plat::SurfaceWidth(after.get()), 37);
+    ASSERT_EQ(plat::SurfaceHeight(after.get()), 21);
+    int differing = 0;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const uint32_t want = plat::GetPixel(before.get(), x, y);
+            ASSERT_EQ(want >> 24, 0xffu);
+            if (plat::GetPixel(after.get(), x, y) != want) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(Canvas, ADamagedJpegMakesNoPicture) {
+    const std::vector<uint8_t> jpeg = SmallJpeg(64, 48);
+    ASSERT_TRUE(plat::SurfacePtr(plat::DecodeJpegSurface(jpeg, "whole")));
+    // The picture data starts after the scan header (FF DA).
+    size_t scan = 0;
+    while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xff && jpeg[scan + 1] == 0xda)) ++scan;
+    ASSERT_LT(scan + 20, jpeg.size());
+    std::vector<uint8_t> garbage = jpeg;
+    for (size_t i = scan + 20; i < garbage.size() - 2; ++i)
+        garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> png;
+    {
+        testenv::TempDir dir;
+        ASSERT_TRUE(plat::SavePng(plat::Image{1, 1, {1, 2, 3, 255}}, dir / "p.png"));
+        const std::string bytes = testenv::ReadFile(dir / "p.png");
+        png.assign(bytes.begin(), bytes.end());
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"nothing", {}},
+        {"the start marker only", {0xff, 0xd8}},
+        {"cut before the scan", {jpeg.begin(), jpeg.begin() + static_cast<long>(scan)}},
+        {"cut halfway through the picture data",
+         {jpeg.begin(), jpeg.begin() + static_cast<long>(scan + (jpeg.size() - scan) / 2)}},
+        {"without its end marker", {jpeg.begin(), jpeg.end() - 2}},
+        {"picture data overwritten", garbage},
+        {"a PNG", png},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::DecodeJpegSurface(c.bytes, "bad"), nullptr) << c.what;
+}
+
 TEST(Canvas, TextIsDrawnInItsCellAndMeasured) {
     plat::FontPtr regular(plat::CreateFont("Arial", 20, 400));
     plat::FontPtr bold(plat::CreateFont("Arial", 20, 700));

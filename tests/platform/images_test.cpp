@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,34 @@ TEST(EncodeJpeg, InMemoryDecodesBackAndIsTheSameEveryTime) {
     tall.height = 8193;
     tall.rgba.assign(8193 * 4, 0);
     EXPECT_FALSE(plat::EncodeJpeg(tall, 85, a));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecodeJpegArgb, DecodesOnlyAPictureOfTheSizeAskedIntoRowsThatHoldIt) {
+    const std::vector<uint8_t> jpeg = Encoded(5, 3, true);  // every byte 200: grey, opaque
+    constexpr size_t kStride = 24;                          // 6 pixels a row: one spare
+    std::vector<uint8_t> pixels(kStride * 3, 0);
+    ASSERT_TRUE(plat::DecodeJpegArgb(jpeg, 5, 3, pixels, kStride));
+    for (int y = 0; y < 3; ++y) {
+        uint32_t word = 0;
+        std::memcpy(&word, &pixels[y * kStride + 4 * 4], 4);
+        EXPECT_EQ(word >> 24, 0xffu) << "opaque";
+        EXPECT_NEAR(static_cast<int>(word & 0xff), 200, 2);
+        EXPECT_NEAR(static_cast<int>((word >> 16) & 0xff), 200, 2);
+        EXPECT_EQ(pixels[y * kStride + 20], 0) << "the spare pixel stays";
+    }
+    EXPECT_FALSE(plat::DecodeJpegArgb(jpeg, 4, 3, pixels, kStride)) << "another width";
+    EXPECT_FALSE(plat::DecodeJpegArgb(jpeg, 5, 4, pixels, kStride)) << "another height";
+    EXPECT_FALSE(plat::DecodeJpegArgb(jpeg, 5, 3, pixels, 16)) << "rows narrower than 5 pixels";
+    EXPECT_FALSE(
+        plat::DecodeJpegArgb(jpeg, 5, 3, std::span(pixels).first(kStride * 2 + 19), kStride))
+        << "the last row does not fit";
+    EXPECT_TRUE(
+        plat::DecodeJpegArgb(jpeg, 5, 3, std::span(pixels).first(kStride * 2 + 20), kStride))
+        << "the last row needs no spare";
 }
 
 }  // namespace
