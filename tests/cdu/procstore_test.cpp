@@ -344,4 +344,22 @@ TEST_F(ProcStore, ARunawayProcedureBodyIsBoundedAndReported) {
     EXPECT_NE(Log().find("ParseCustomStar() - A, no END PROC found\n"), std::string::npos);
 }
 
+// The demonstration store as the procstore tool built it, through the cdu's reader.
+TEST_F(ProcStore, TheToolsStoreReadsBackInTheCdu) {
+    ASSERT_TRUE(testenv::CopyFiles(DEMO_PROCS, "."));
+    ASSERT_TRUE(cdu::LoadProcStore());
+    ASSERT_EQ(cdu::Procs().airports.size(), 2u);
+    EXPECT_EQ(cdu::Procs().airports[0].name, "KCOS");
+    cdu::SetProcAirport("KDEN");
+    ASSERT_TRUE(cdu::LoadProcNamesBin());
+    EXPECT_EQ(Names(cdu::Procs().stars), (std::vector<std::string>{"LARKS1", "QUAIL1", "NIWOT1"}));
+    EXPECT_EQ(Names(cdu::Procs().sids), (std::vector<std::string>{"PHLAT1", "SHAFT1"}));
+    ASSERT_TRUE(cdu::LoadProc("SHAFT1"));
+    ASSERT_EQ(Working().sid.legCount, 3);
+    EXPECT_EQ(std::string(rt::TextOf(Working().sid.legs[2].name)), "ALIKE");
+    // The fix as the demonstration world has it.
+    EXPECT_DOUBLE_EQ(Working().sid.legs[2].latitude, 39.860556);
+    EXPECT_DOUBLE_EQ(Working().sid.legs[2].longitude, -105.024347);
+}
+
 }  // namespace
