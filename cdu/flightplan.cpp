@@ -277,6 +277,12 @@ void RebuildDisplayLegs() {
         d.legs[k].reserved0 = LegSeconds(d.legs[k].distance, d.legs[k].speed);
 }
 
+void RebuildWhenStale() {
+    if (!g_plan.legsStale) return;
+    RebuildDisplayLegs();
+    g_plan.legsStale = false;
+}
+
 bool RefreshDisplayLegs(const char* caller, bool force) {
     rt::RecordLock disk(g_diskFp, caller);
     if (!disk.Held()) return false;
@@ -299,6 +305,36 @@ rt::PlanLeg* LegForDisplayIndex(int k) {
     const int starLeg = kk - (count - 1);
     if (starLeg >= 0 && starLeg < t) return &p.star.legs[starLeg];
     return nullptr;
+}
+
+bool EditDisplayLeg(int k, const char* caller, const std::function<void(rt::PlanLeg&)>& edit) {
+    rt::RecordLock disk(g_diskFp, caller);
+    if (!disk.Held()) return false;
+    rt::RecordLock sys(g_sysFp, caller);
+    if (!sys.Held()) return false;
+    RebuildWhenStale();
+    if (k < 0 || k >= g_plan.DisplayPlan.header.legCount) return false;
+    rt::PlanLeg* leg = LegForDisplayIndex(k);
+    if (leg == nullptr) return false;
+    edit(*leg);
+    g_plan.legsStale = true;
+    return true;
+}
+
+bool CopyDisplayLegs(rt::TransferPlan& out, bool& planActive, const char* caller) {
+    rt::RecordLock disk(g_diskFp, caller);
+    if (!disk.Held()) return false;
+    rt::RecordLock sys(g_sysFp, caller);
+    if (!sys.Held()) return false;
+    RebuildWhenStale();
+    planActive = Wp().header.active == 1;
+    out = g_plan.DisplayPlan;
+    return true;
+}
+
+int WholeOf(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(v, -999999999.0, 999999999.0));
 }
 
 void ResetPlanForTest() {

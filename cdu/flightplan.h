@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "runtime/resource.h"
@@ -74,11 +75,28 @@ void ActivateFlightPlan();
 void ClearFlightPlan();
 // Builds the display legs; the caller holds both locks and clears legs-stale.
 void RebuildDisplayLegs();
+// Rebuilds the display legs when they are stale and clears legs-stale; the caller holds
+// both locks.
+void RebuildWhenStale();
 // Takes both locks in their order and rebuilds the display legs when they are stale
 // (or always, with force); true when it rebuilt them.
 bool RefreshDisplayLegs(const char* caller, bool force = false);
 // The working-plan record that display leg k came from, or nullptr.
 rt::PlanLeg* LegForDisplayIndex(int k);
+// Changes the working-plan record of display leg k: under "DiskFPMutex", then
+// "SysFPMutex", the display legs are brought up to date, and only a k below their count
+// with a record behind it is written; legs-stale is set. False when k names no leg (or
+// a lock failed): nothing is written.
+bool EditDisplayLeg(int k, const char* caller, const std::function<void(rt::PlanLeg&)>& edit);
+
+// The display legs as the pages show them, brought up to date first (under
+// "DiskFPMutex", then "SysFPMutex"), with the working plan's active byte; false when a
+// lock failed.
+bool CopyDisplayLegs(rt::TransferPlan& out, bool& planActive, const char* caller);
+
+// The whole part of a value of a plan record (a float of a file or of another node),
+// kept within +-999999999; 0 for a value that is no number.
+int WholeOf(double v);
 
 // Seconds to the next point at the leg's speed, or -1 below 10 knots.
 int32_t LegSeconds(double distanceNm, double speedKnots);

@@ -10,20 +10,24 @@ namespace cdu {
 extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPage;
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
+extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage;
 
 namespace {
-// By page number. Not here yet: NAV DATA, RTE LEGS, FLIGHT PLANS, leg RADIOS, ALTN
-// AIRPORTS, TAKEOFF and SID/STAR maintenance.
+// By page number. Not here yet: NAV DATA, ALTN AIRPORTS, TAKEOFF and SID/STAR
+// maintenance.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
     &kPerfInitPage,        // 3 PERF INIT
     &kIdentPage,           // 4 IDENT
+    &kRteLegsPage,         // 6 RTE LEGS
     &kRtePage,             // 7 RTE page 1
+    &kFlightPlansPage,     // 8 FLIGHT PLANS
     &kProgressGroup,       // 9 PROGRESS
     &kMenuPage,            // 10 MENU
     &kOptionsGroup,        // 11 OPTIONS group
     &kSelectWaypointPage,  // 12 SELECT WAYPOINT
+    &kLegRadiosPage,       // 13 per-leg RADIOS
     &kRteViaPage,          // 15 RTE pages 2 and following
     &kFixPage,             // 18 FIX
     &kDepArrGroup,         // 21 DEP/ARR group

@@ -8,6 +8,7 @@
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
 #include "cdu/pagetable.h"
+#include "cdu/plansender.h"
 #include "cdu/privatewpt.h"
 #include "d3d/display.h"
 #include "d3d/fonts.h"
@@ -232,17 +233,16 @@ int RunCdu(int argc, char** argv) {
     rt::ConsolePrint(rt::Format("FSL: %d\n", kFlightPlanBlock));
     rt::ConsolePrint(rt::Format("PRS: %d\n", kProcedureBlock));
 
+    // An empty plan, neither complete nor active, before the sender starts: a plan that it
+    // takes over from another cdu in its first pass must not be marked afterwards.
     InitWorkingPlan();
-    // The flight plan sender comes with the plan distribution; the idle thread and the
-    // airport manager run from here.
     std::atomic<bool> stop{false};
+    std::thread sender(SendFlightPlanThread, &stop);
     std::thread idle(IdleThread, &stop);
     rt::SetAdaptiveAirportRadius(true);
     rt::StartProximityManagers(false, false, true);
     plat::SleepMs(1000);
 
-    Plan().WorkingPlan.header.complete = 0;
-    Plan().WorkingPlan.header.active = 0;
     BuildKeyTables(win.width, win.height);
     StartPages();
     ClearScratchpad();
@@ -251,6 +251,7 @@ int RunCdu(int argc, char** argv) {
     const int code = RepaintLoop();
 
     stop.store(true);
+    sender.join();
     idle.join();
     rt::StopProximityManagers();
     rt::EndUDP();

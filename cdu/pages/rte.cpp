@@ -10,8 +10,8 @@
 #include "cdu/flightplan.h"
 #include "cdu/pageframe.h"
 #include "cdu/pagetable.h"
+#include "cdu/planfiles.h"
 #include "cdu/privatewpt.h"
-#include "runtime/config.h"
 #include "runtime/fixedtext.h"
 #include "runtime/navdb.h"
 #include "runtime/simlog.h"
@@ -27,16 +27,13 @@ std::string PointName(const rt::PlanLeg& leg) {
     return std::string(rt::TextOf(leg.name));
 }
 
-// The plan file loader and saver come with the plan files; until then every name
-// answers as a file that is not there.
+// RTE 2L: the plan file of that name in the plan directory. A file that cannot be
+// loaded leaves the plan and its company route as they were; the loader reports.
 void LoadPlanFileNamed(std::string_view entry) {
-    const std::string dir = rt::TextOf(rt::Params().plansDir).empty()
-                                ? std::string("Flight Plans")
-                                : std::string(rt::TextOf(rt::Params().plansDir));
-    const std::string path = dir + "\\" + std::string(entry) + ".fpf";
-    WriteErrorPad("FLIGHT PLAN NOT FOUND");
-    rt::SimLogF("LoadFlightPlanFile() - %s not found\n", path.c_str());
-    Plan().CoRouteName.fill(0);
+    const std::string path = PlanDirectory() + "\\" + std::string(entry) + ".fpf";
+    if (!LoadFlightPlanFile(path)) return;
+    WriteErrorPad("LOADED");
+    ClearScratchpad();
 }
 
 // A text field of the plan's header; an entry longer than the field is refused whole.
@@ -122,7 +119,7 @@ void RteLineSelect(int key) {
             WriteErrorPad("INOP");
             break;
         case 5:
-            if (PlanComplete()) WriteErrorPad("SAVE FAILED");
+            if (PlanComplete()) SaveFlightPlan();
             break;
         case 7:
             if (!pad.empty()) ProcessDestination();

@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
 # CPU time of the running cdu at its 100 ms frame, headless on the software renderer,
-# as a share of one core over 30 s while its RTE page shows a plan (the demo's route,
-# typed by scripted input first).
-#   ./cockpit build && tests/bench/cdu_cpu.sh [build/release]
+# as a share of one core over 30 s while a page shows the demo's route (typed, activated
+# and saved by scripted input first): "rte" (the default) RTE page 2, "legs" the LEGS page.
+#   ./cockpit build && tests/bench/cdu_cpu.sh [build/release] [rte|legs]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="${1:-$ROOT/build/release}"
+PAGE="${2:-rte}"
 [ -x "$BIN/cdu/cdu" ] || { echo "no cdu in $BIN (run ./cockpit build)" >&2; exit 1; }
 BIN="$(cd "$BIN" && pwd)"  # the cdu runs in a folder of its own
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cp "$BIN/run/cdu/"* "$BIN/demo-world/HlxData.dat" "$BIN/demo-world/Runways.dat" "$WORK/"
-mkdir -p "$WORK/root"
+mkdir -p "$WORK/root" "$WORK/Flight Plans"
+case "$PAGE" in
+    rte) EXPECT='"DIRECT"'
+         grep -v 'LEGS\|^22500 ' "$ROOT/cdu/demo/route-input.txt" >"$WORK/input.txt" ;;
+    legs) EXPECT='"ACT RTE LEGS"'
+          cp "$ROOT/cdu/demo/route-input.txt" "$WORK/input.txt" ;;
+    *) echo "page: rte or legs" >&2; exit 2 ;;
+esac
 cd "$WORK"
 COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=60 \
-    COCKPIT_INPUT="$ROOT/cdu/demo/route-input.txt" COCKPIT_TRACE="$WORK/trace.txt" \
+    COCKPIT_INPUT="$WORK/input.txt" COCKPIT_TRACE="$WORK/trace.txt" \
     "$BIN/cdu/cdu" >/dev/null 2>&1 &
 PID=$!
 ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
-echo "cdu pid $PID: the route is typed in the first 22 s" >&2
-sleep 22
-grep -q '"ACTIVATE>"' trace.txt || echo "warning: no plan on the RTE page yet" >&2
+echo "cdu pid $PID: the route is typed in the first 23 s, then $PAGE shows" >&2
+sleep 24
+grep -q "$EXPECT" trace.txt || echo "warning: no $EXPECT drawn yet" >&2
 t0=$(ticks); f0=$(grep -c '^frame ' trace.txt)
 sleep 30
 t1=$(ticks); f1=$(grep -c '^frame ' trace.txt)
+tail -c 300000 trace.txt | grep -c "$EXPECT" >/dev/null || echo "warning: the last frames show no $EXPECT" >&2
 kill -TERM "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
 HZ=$(getconf CLK_TCK)
-awk -v d=$((t1 - t0)) -v hz="$HZ" -v f=$((f1 - f0)) 'BEGIN {
+awk -v d=$((t1 - t0)) -v hz="$HZ" -v f=$((f1 - f0)) -v page="$PAGE" 'BEGIN {
     cpu = d / hz
-    printf "cdu: %.2f s of CPU in 30 s = %.1f %% of one core; %d frames, %.2f ms of CPU per frame\n",
-           cpu, 100 * cpu / 30, f, (f > 0 ? 1000 * cpu / f : 0) }'
+    printf "cdu (%s): %.2f s of CPU in 30 s = %.1f %% of one core; %d frames, %.2f ms of CPU per frame\n",
+           page, cpu, 100 * cpu / 30, f, (f > 0 ? 1000 * cpu / f : 0) }'

@@ -11,8 +11,11 @@
 #include "cdu/flightplan.h"
 #include "cdu/pageframe.h"
 #include "cdu/pages/fix.h"
+#include "cdu/pages/legs.h"
 #include "cdu/pages/rte.h"
 #include "cdu/pagetable.h"
+#include "cdu/planfiles.h"
+#include "cdu/plansender.h"
 #include "cdu/privatewpt.h"
 #include "logfixture.h"
 #include "runtime/fixedtext.h"
@@ -70,6 +73,9 @@ class CduFixture : public LogInTempDir {
         cdu::ResetCduState();
         cdu::ResetPlanForTest();
         cdu::Rte() = cdu::RteState{};
+        cdu::Legs() = cdu::LegsState{};
+        cdu::PlanFiles() = cdu::PlanFilesState{};
+        cdu::ResetSenderForTest();
         cdu::ClearPrivateWayPoints();
         cdu::ForgetFixEntries();
         cdu::StartPages();

@@ -3,9 +3,11 @@
 // the manager and the probe, which sees the new-plan variable that EXEC sets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "d3d/resfile.h"
@@ -186,6 +188,183 @@ TEST_F(CduProgram, RouteTypedOnThe737IsActivatedAndAnnounced) {
     EXPECT_NE(log.find("Flight Plan Activated\n"), std::string::npos);
     EXPECT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [257]=1", 3000))
         << testenv::ReadFile(work_ / "probe.txt");
+}
+
+// Typed text, with the period on its own key.
+std::vector<std::string> Typed(const std::string& text) {
+    std::vector<std::string> out;
+    for (char c : text)
+        out.push_back("key " + std::to_string(c == '.' ? 190 : static_cast<int>(c)));
+    return out;
+}
+
+// KDEN to KCOS over POWDR on RTE pages 1 and 2 of the 737.
+std::vector<std::string> TypedRoute() {
+    std::vector<std::string> s = {FunctionKey(2)};
+    Append(s, Typed("KDEN"));
+    s.push_back(LineKey(1, false));
+    Append(s, Typed("KCOS"));
+    s.push_back(LineKey(1, true));
+    s.push_back(FunctionKey(14));  // RTE 2
+    Append(s, Typed("POWDR"));
+    s.push_back(LineKey(2, true));  // before KCOS
+    return s;
+}
+
+// Two runs: the first types a route, gives POWDR a speed on LEGS and a COM frequency on
+// its RADIOS page and saves it; the second loads the file by its name on RTE 2L, shows the
+// constraint and the frequency, and keeps the route when a mistyped name is not found.
+TEST_F(CduProgram, ARouteSavedInOneRunIsLoadedInTheNext) {
+    Config("");
+    ASSERT_TRUE(plat::MakeDirectories(work_ / "Flight Plans"));
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(7));  // LEGS
+    Append(s, Typed("250S"));
+    s.push_back(LineKey(2, false));
+    s.push_back(LineKey(2, true));  // POWDR RADIOS
+    Append(s, Typed("128.075"));
+    s.push_back(LineKey(2, false));  // COM 1
+    s.push_back(FunctionKey(2));
+    s.push_back(LineKey(5, false));  // <SAVE
+    s.push_back("wait 500");
+    Script(s, 3000, 120);
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    auto frames = Frames(work_ / "trace.txt");
+    ASSERT_NE(FirstWith(frames, "SAVED"), nullptr);
+    const Frame* legs = FirstWith(frames, "MOD RTE LEGS");
+    ASSERT_NE(legs, nullptr);
+    EXPECT_TRUE(HasText(*legs, -1, "eeee/")) << "no speed yet";
+    const std::string file = testenv::ReadFile(work_ / "Flight Plans/KDEN KCOS STD.fpf");
+    EXPECT_NE(file.find("id POWDR\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("speed 250\ncom1 128075\nend point\n"), std::string::npos) << file;
+
+    std::remove((work_ / "trace.txt").c_str());
+    s = {FunctionKey(2)};
+    Append(s, Typed("KDEN KCOS STD"));
+    s.push_back(LineKey(2, false));  // RTE 2L: load
+    s.push_back("wait 400");
+    Append(s, Typed("KDEN KCOS XXX"));
+    s.push_back(LineKey(2, false));  // a name that is not there
+    s.push_back("wait 400");
+    s.push_back(FunctionKey(7));
+    s.push_back("wait 400");
+    s.push_back(LineKey(2, true));
+    s.push_back("wait 400");
+    Script(s, 3000, 120);
+    r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("9"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    frames = Frames(work_ / "trace.txt");
+    const Frame* loaded = FirstWith(frames, "LOADED");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(HasText(*loaded, -1, "KDEN KCOS")) << "CO ROUTE";
+    EXPECT_TRUE(HasText(*loaded, -1, "STD")) << "DESC";
+    const Frame* missing = FirstWith(frames, "FLIGHT PLAN NOT FOUND");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(HasText(*missing, -1, "KDEN KCOS")) << "the route and its name stay";
+    legs = FirstWith(frames, "MOD RTE LEGS");
+    ASSERT_NE(legs, nullptr);
+    for (const char* t : {"KDEN", "POWDR", "KCOS", " 250/", "1/1", "<INDEX"})
+        EXPECT_TRUE(HasText(*legs, -1, t)) << t;
+    const Frame& radios = frames.back();
+    for (const char* t : {"POWDR RADIOS", "COM 1", "128.075", "<RETURN"})
+        EXPECT_TRUE(HasText(radios, -1, t)) << t;
+    EXPECT_NE(testenv::ReadFile(work_ / "HlxCDUR.log")
+                  .find("LoadFlightPlanFile() - Flight Plans\\KDEN KCOS XXX.fpf not found\n"),
+              std::string::npos);
+}
+
+// The flight plan on the network: a modified plan is not sent; EXEC sends the plan and
+// the disk plan at once, and the unchanged plan goes again ten seconds later. A cdu that
+// registers afterwards takes that plan over from the manager.
+TEST_F(CduProgram, ThePlanGoesOutAfterExecAndASecondCduTakesItOver) {
+    Config("");
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(2));
+    s.push_back(LineKey(5, true));  // ACTIVATE>
+    s.push_back("wait 2500");       // MOD for a while: nothing is sent
+    const int execAt = 3000 + 120 * static_cast<int>(s.size()) + 2500;
+    s.push_back(FunctionKey(15));  // EXEC
+    s.push_back(FunctionKey(7));   // LEGS
+    Script(s, 3000, 120);
+    auto mgr = Manager({"--verbose"});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(
+        NETPROBE_EXE,
+        {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092", "256=1"},
+        work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+    };
+    // When each send began: the probe prints a plan line for each poll in which one of
+    // the send's datagrams came, so the lines of one send come within a second.
+    std::vector<int> planAt;
+    {
+        Child cdu(CDU_EXE, {"-rx"}, work_.path(), Env("26"), work_ / "cdu-out.txt");
+        size_t seen = 0;
+        int lastLine = -10000;
+        while (since() < 25000 && planAt.size() < 2) {
+            const std::string out = testenv::ReadFile(work_ / "probe.txt");
+            size_t n = 0;
+            for (size_t at = out.find("flight plan: "); at != std::string::npos;
+                 at = out.find("flight plan: ", at + 1))
+                ++n;
+            if (n > seen) {
+                if (since() - lastLine > 1000) planAt.push_back(since());
+                lastLine = since();
+                seen = n;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(cdu.Wait(30000), 0);
+    }
+    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    ASSERT_EQ(planAt.size(), 2u) << out;
+    // Not before EXEC, and within 1.5 s of it (with room for a slow start of the clock).
+    EXPECT_GT(planAt[0], execAt) << out;
+    EXPECT_LT(planAt[0], execAt + 2500) << out;
+    EXPECT_GT(planAt[1] - planAt[0], 8500) << out;
+    EXPECT_LT(planAt[1] - planAt[0], 12500) << out;
+    EXPECT_NE(out.find("flight plan: plan serial 0, 3 legs, complete 1, active 1"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("disk plan: plan serial 0, 3 legs, complete 1, active 1"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"POWDR\""), std::string::npos) << out;
+    // The LEGS page of the active plan, its active leg (variable 256) in magenta.
+    auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    const Frame& last = frames.back();
+    EXPECT_TRUE(HasText(last, -1, "ACT RTE LEGS"));
+    EXPECT_TRUE(HasText(last, -3, "POWDR"));
+    EXPECT_TRUE(HasText(last, -1, "KDEN"));
+
+    // The second cdu: no route of its own, it shows the plan it took over.
+    testenv::TempDir work2;
+    testenv::InstallCduFiles(work2.path());
+    testenv::WriteFile(work2 / "input.txt", "6000 " + FunctionKey(7) + "\n");
+    testenv::Env env = Env("9");
+    env.vars.push_back({"COCKPIT_INPUT", work2 / "input.txt"});
+    env.vars.push_back({"COCKPIT_TRACE", work2 / "trace.txt"});
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work2.path(), env, 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::string log = testenv::ReadFile(work2 / "HlxCDUR.log");
+    EXPECT_NE(log.find("SendFlightPlanThread() - Left CDU exists, terminating FP updates\n"),
+              std::string::npos)
+        << log;
+    frames = Frames(work2 / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    std::string shown;
+    for (const auto& t : frames.back().texts)
+        shown += std::to_string(t.colour) + " " + t.text + "\n";
+    for (const char* t : {"ACT RTE LEGS", "KDEN", "KCOS"})
+        EXPECT_TRUE(HasText(frames.back(), -1, t)) << t << "\n" << shown << log;
+    EXPECT_TRUE(HasText(frames.back(), -3, "POWDR"));
 }
 
 TEST_F(CduProgram, The777LayoutFixPageAndItsRefusals) {

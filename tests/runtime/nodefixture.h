@@ -22,6 +22,28 @@ inline std::vector<std::string>& SentAlarms() {
     return alarms;
 }
 
+// Plan datagrams (FlightPlan, Legs, SID, STAR) stored as the receive thread stores them,
+// each as from the manager.
+inline void StoreAll(const std::vector<std::vector<uint8_t>>& datagrams) {
+    for (auto d : datagrams) {
+        rt::StoreLE<int16_t>(d.data() + 32, 2);
+        switch (rt::LoadLE<int32_t>(d.data() + 4)) {
+            case rt::kMsgFlightPlan:
+                rt::StoreFlightPlan(d);
+                break;
+            case rt::kMsgLegs:
+                rt::StoreLegs(d);
+                break;
+            case rt::kMsgSid:
+                rt::StoreProcedure(d, false);
+                break;
+            case rt::kMsgStar:
+                rt::StoreProcedure(d, true);
+                break;
+        }
+    }
+}
+
 class NodeTables : public LogInTempDir {
   protected:
     void SetUp() override {

@@ -23,26 +23,6 @@ rt::TransferPlan MakePlan(int legCount, int serial) {
     return p;
 }
 
-void StoreAll(const std::vector<std::vector<uint8_t>>& datagrams) {
-    for (auto d : datagrams) {
-        rt::StoreLE<int16_t>(d.data() + 32, 2);
-        switch (rt::LoadLE<int32_t>(d.data() + 4)) {
-            case rt::kMsgFlightPlan:
-                rt::StoreFlightPlan(d);
-                break;
-            case rt::kMsgLegs:
-                rt::StoreLegs(d);
-                break;
-            case rt::kMsgSid:
-                rt::StoreProcedure(d, false);
-                break;
-            case rt::kMsgStar:
-                rt::StoreProcedure(d, true);
-                break;
-        }
-    }
-}
-
 TEST(TransferRecords, FieldsLieAtTheirOffsets) {
     rt::PlanLeg leg;
     leg.latitude = 1.5;
