@@ -10,11 +10,10 @@ namespace cdu {
 extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPage;
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
-extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage;
+extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage, kSidStarMaintGroup;
 
 namespace {
-// By page number. Not here yet: NAV DATA, ALTN AIRPORTS, TAKEOFF and SID/STAR
-// maintenance.
+// By page number. Not here yet: NAV DATA, ALTN AIRPORTS and TAKEOFF.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
@@ -31,6 +30,7 @@ constexpr std::array kPages = {
     &kRteViaPage,          // 15 RTE pages 2 and following
     &kFixPage,             // 18 FIX
     &kDepArrGroup,         // 21 DEP/ARR group
+    &kSidStarMaintGroup,   // 22 SID/STAR maintenance group
 };
 }  // namespace
 

@@ -365,4 +365,77 @@ bool LoadProc(std::string_view name) {
     return true;
 }
 
+namespace {
+// The native path of a pilot's file, found without regard to case when it exists.
+std::string UserFilePath(const std::string& path) {
+    return plat::ResolvePath(plat::NativePath(path));
+}
+
+bool ReplaceUserFile(const std::string& path, std::string_view content, const char* who) {
+    std::string reason;
+    if (!plat::MakeDirectories(plat::NativePath("Procedures")) ||
+        !plat::SafeReplaceFile(UserFilePath(path), content, reason)) {
+        rt::SimLogF("%s - Unable to write %s %s\n", who, path.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The first two words of a line, upper-cased.
+std::pair<std::string, std::string> FirstWords(std::string_view line) {
+    rt::WordReader in(line, 200);
+    std::string a, b;
+    in.NextWord(a);
+    in.NextWord(b);
+    return {Upper(std::move(a)), Upper(std::move(b))};
+}
+}  // namespace
+
+bool ExtractAirport(std::string_view airport) {
+    for (const StoreAirport& a : g_procs.airports) {
+        if (a.name != airport) continue;
+        const std::string path = CustomProcPath(airport);
+        if (!ReplaceUserFile(path, FormatCustomProcFile(a), "ExtractAirport()")) {
+            rt::SimLogF("Can't open file %s\n", path.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool RewriteSSAprtFile(std::string_view airport, std::string_view procedure,
+                       const std::vector<std::string>& runways) {
+    const std::string path = CustomProcPath(airport);
+    std::string text;
+    if (!ReadFileBytes(path, text, kMaxCustomBytes)) {
+        rt::SimLog("RewriteSSAprtFile() - Unable to open Selected SS Airport file.\n");
+        return false;
+    }
+    const std::string wanted = Upper(std::string(procedure));
+    std::string out;
+    bool inside = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, next - at);
+        at = next;
+        const auto [first, second] = FirstWords(line);
+        if (!inside) {
+            inside = (first == "BEGINSID" || first == "BEGINSTAR") && second == wanted;
+        } else if (first == "RUNWAY") {
+            continue;
+        } else if (first == "END" && second == "PROC") {
+            for (const std::string& r : runways) out += "RUNWAY  " + r + "\n";
+            out += "END PROC\n";
+            inside = false;
+            continue;
+        }
+        out += line;
+        if (end == std::string::npos && !line.empty()) out += "\n";
+    }
+    return ReplaceUserFile(path, out, "RewriteSSAprtFile()");
+}
+
 }  // namespace cdu

@@ -58,6 +58,16 @@ bool LoadProc(std::string_view name);
 bool ParseCustomSid(rt::WordReader& in);
 bool ParseCustomStar(rt::WordReader& in);
 
+// Writes the store's airport (by name) as the pilot's procedure file of that airport,
+// replacing the old one only once the new one is whole. False when the store does not
+// hold it or the file cannot be written (logged).
+bool ExtractAirport(std::string_view airport);
+// Rewrites the airport's procedure file with one RUNWAY line per given runway in the
+// procedure of that name (its earlier RUNWAY lines dropped); the file is replaced only
+// once the new one is whole. False when it cannot be read or written (logged).
+bool RewriteSSAprtFile(std::string_view airport, std::string_view procedure,
+                       const std::vector<std::string>& runways);
+
 // The path of an airport's procedure file, "Procedures\<airport>.txt", resolved.
 std::string CustomProcPath(std::string_view airport);
 

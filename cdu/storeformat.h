@@ -120,6 +120,10 @@ struct EncodedStore {
 };
 EncodedStore EncodeStore(const std::vector<StoreAirport>& airports);
 
+// An airport as the pilot's procedure file, in the lower-case shape of the extract: no
+// runways, altitude 0.
+std::string FormatCustomProcFile(const StoreAirport& airport);
+
 std::span<const uint8_t> BytesOf(std::string_view text);
 
 }  // namespace cdu

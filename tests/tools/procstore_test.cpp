@@ -126,7 +126,7 @@ TEST(ProcFile, DumpedTextBuildsTheSameStore) {
     ASSERT_TRUE(procstore::ReadStore(once.index, once.data, back, p));
     ASSERT_EQ(back.size(), 1u);
     cdu::StoreAirport again;
-    ASSERT_TRUE(procstore::ParseProcFile(procstore::FormatProcFile(back[0]), "g", again, p));
+    ASSERT_TRUE(procstore::ParseProcFile(cdu::FormatCustomProcFile(back[0]), "g", again, p));
     const auto twice = cdu::EncodeStore({again});
     EXPECT_EQ(twice.index, once.index);
     EXPECT_EQ(twice.data, once.data);

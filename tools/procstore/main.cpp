@@ -70,7 +70,7 @@ int Dump(const std::string& dir) {
     std::vector<cdu::StoreAirport> airports;
     const bool ok = procstore::ReadStore(index, data, airports, problems);
     for (const auto& a : airports)
-        std::fputs((procstore::FormatProcFile(a) + "\n").c_str(), stdout);
+        std::fputs((cdu::FormatCustomProcFile(a) + "\n").c_str(), stdout);
     Print(problems);
     return ok ? 0 : 1;
 }

@@ -179,23 +179,6 @@ bool CheckStore(const std::vector<cdu::StoreAirport>& airports, Problems& proble
     return ok;
 }
 
-std::string FormatProcFile(const cdu::StoreAirport& airport) {
-    std::string out = rt::Format("aprtname %s\n", airport.name.c_str());
-    auto procs = [&](const std::vector<cdu::StoreProcedure>& list, const char* begin) {
-        for (const auto& p : list) {
-            out += rt::Format("%s %s\n", begin, p.name.c_str());
-            for (const auto& w : p.waypoints)
-                out += rt::Format("waypoint %s\nlat %f\nlong %f\nalt 0\nend wpt\n", w.name.c_str(),
-                                  w.latitude, w.longitude);
-            out += "end proc\n\n";
-        }
-    };
-    procs(airport.stars, "beginstar");
-    procs(airport.sids, "beginsid");
-    out += "end aprt\n";
-    return out;
-}
-
 bool ReadStore(std::string_view index, std::string_view data, std::vector<cdu::StoreAirport>& out,
                Problems& problems) {
     out.clear();

@@ -20,8 +20,6 @@ bool ParseProcFile(std::string_view text, const std::string& file, cdu::StoreAir
                    Problems& problems);
 // Checks the whole store: the number of airports and names used twice.
 bool CheckStore(const std::vector<cdu::StoreAirport>& airports, Problems& problems);
-// An airport as a procedure text file, in the extract's lower-case shape.
-std::string FormatProcFile(const cdu::StoreAirport& airport);
 // Reads the store's two files' bytes back into airports; false with errors.
 bool ReadStore(std::string_view index, std::string_view data, std::vector<cdu::StoreAirport>& out,
                Problems& problems);
