@@ -80,10 +80,6 @@ std::string_view NameOf(const ProcNameList& list, int i) {
     return rt::TextOf(list.entries[static_cast<size_t>(i)].name);
 }
 
-void ClearLineTexts() {
-    for (auto& text : Cdu().LineText) text.fill(0);
-}
-
 // The centre of a text at x 0.5, as titles are centred.
 Column Centred(std::string_view text) {
     return {0.5 - 0.009 * static_cast<double>(text.size()), Align::Left};

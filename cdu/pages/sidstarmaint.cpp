@@ -44,10 +44,6 @@ int& Sub() {
     return Cdu().MaintSubPage;
 }
 
-void ClearLineTexts() {
-    for (auto& text : Cdu().LineText) text.fill(0);
-}
-
 int StoreCount() {
     return static_cast<int>(Procs().airports.size());
 }
