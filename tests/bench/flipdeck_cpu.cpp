@@ -6,15 +6,12 @@
 //
 // The frame pacing starts at 15 ms a frame and adds 1 ms a second while the rate is
 // above 22, so the measurement begins after a warm-up (default 30 s).
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,21 +33,6 @@ constexpr const char* kScenario =
     "10 every 20 traffic ground 2 -203 143 QFA12 B789 YSSY C9\n"
     "5 every 7 traffic air 4 -105 138 KLM605 B744 EHAM D2\n"
     "9 every 7 traffic air 4 -105 144 KLM605 B744 EHAM D2\n";
-
-double CpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 size_t CountFrames(const std::string& trace) {
     return drawtrace::ReadTrace(trace).frames.size();
@@ -123,10 +105,10 @@ int main(int argc, char** argv) {
         Run run;
         if (!run.Start(two, seconds, warmup, false)) return 1;
         std::fprintf(stderr, "measuring %d s ...\n", seconds);
-        const double c0 = CpuSeconds(run.deckPid);
+        const double c0 = testenv::CpuSeconds(run.deckPid);
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const double c1 = CpuSeconds(run.deckPid);
+        const double c1 = testenv::CpuSeconds(run.deckPid);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double share = 100.0 * (c1 - c0) / wall;

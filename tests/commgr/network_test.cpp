@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "packfixture.h"
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
@@ -124,6 +125,15 @@ class Network : public ::testing::Test {
         // The flipdeck loads its flap art from its working folder.
         if (std::string(exe) == FLIPDECK_EXE)
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", dir);
+        // The chart its symbols, bezel and one map.
+        if (std::string(exe) == CHART_EXE) {
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/chart", dir);
+            chartfake::WritePack(plat::JoinPath(dir, "Maps"), "M01DENVER",
+                                 {40.0, 39.0, -105.5, -104.0});
+        }
+        // The annunciator loads its button pictures from there too.
+        if (std::string(exe) == ANNUN_EXE)
+            testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
         return std::make_unique<Child>(exe, std::vector<std::string>{}, dir, Env());
     }
     std::string MgrOut() const { return mgrDir_ / "out.txt"; }

@@ -1,7 +1,7 @@
 // One frame of every text colour and sheet size and a sprite, drawn by the software
 // renderer with the generated artwork, compared pixel by pixel with the picture in
 // golden/. COCKPIT_UPDATE_GOLDEN=1 writes the picture anew instead.
-#include <cstdlib>
+#include "golden.h"
 
 #include "d3d/fonts.h"
 #include "d3dfixture.h"
@@ -54,23 +54,8 @@ TEST_F(Golden, FontsAndSpriteFrame) {
     plat::Image frame;
     ASSERT_TRUE(plat::ReadFrame(win_.handle, frame));
 
-    const std::string golden = std::string(GOLDEN_DIR) + "/fonts_frame.png";
-    const char* update = std::getenv("COCKPIT_UPDATE_GOLDEN");
-    if (update != nullptr && update[0] == '1') {
-        ASSERT_TRUE(plat::SavePng(frame, golden));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    plat::Image expected;
-    ASSERT_TRUE(plat::LoadImageFile(golden, expected)) << golden;
-    ASSERT_EQ(frame.width, expected.width);
-    ASSERT_EQ(frame.height, expected.height);
-    size_t differing = 0;
-    for (size_t i = 0; i < frame.rgba.size(); ++i) differing += frame.rgba[i] != expected.rgba[i];
-    if (differing != 0) {
-        const std::string actual = std::string(ACTUAL_DIR) + "/fonts_frame-actual.png";
-        plat::SavePng(frame, actual);
-        ADD_FAILURE() << differing << " bytes differ from " << golden << "; this run: " << actual;
-    }
+    testenv::CheckGolden(frame, std::string(GOLDEN_DIR) + "/fonts_frame.png",
+                         std::string(ACTUAL_DIR) + "/fonts_frame-actual.png");
 }
 
 }  // namespace

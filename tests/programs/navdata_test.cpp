@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "packfixture.h"
 #include "testenv.h"
 
 namespace {
@@ -31,7 +32,11 @@ TEST_F(NavData, MissingDatabaseEndsTheProgram) {
 TEST_F(NavData, ChartLoadsTheDemoWorldAndStartsItsManagers) {
     testenv::InstallDemoWorld(work_.path());
     testenv::WriteFile(work_ / "NavUpdates.txt", "ADD, NEWVR, 39.0, -104.5, VOR, 11500\n");
-    auto r = testenv::Run(CHART_EXE, {}, work_.path(), Env("7.5"));
+    // The chart's artwork and a map, so that it runs until its managers have started (its
+    // start-up waits 9 s, the navaid manager 5 s after its start).
+    testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/chart", work_.path());
+    chartfake::WritePack(work_ / "Maps", "M01DENVER", {40.0, 39.0, -105.5, -104.0});
+    auto r = testenv::Run(CHART_EXE, {}, work_.path(), Env("14"));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::string log = testenv::ReadFile(work_ / "MAPS_RIGHT.log");
     for (const char* line : {"62 NavAids loaded (b).\n", "37 Waypoints loaded\n",

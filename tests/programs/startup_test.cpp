@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "packfixture.h"
 #include "testenv.h"
 
 namespace {
+
+// What the chart needs to keep running: its artwork and one map pack.
+void InstallChartFiles(const std::string& dir) {
+    testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/chart", dir);
+    chartfake::WritePack(plat::JoinPath(dir, "Maps"), "M01DENVER", {40.0, 39.0, -105.5, -104.0});
+}
 
 class Startup : public ::testing::Test {
   protected:
@@ -15,6 +22,12 @@ class Startup : public ::testing::Test {
         return {{{"COCKPIT_ROOT", root_.path()},
                  {"COCKPIT_HEADLESS", "1"},
                  {"COCKPIT_EXIT_AFTER", exitAfter}}};
+    }
+    // The annunciator's button pictures and a configuration of each seat.
+    static void InstallAnnunciator(const std::string& dir) {
+        testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/annunciator", dir);
+        for (const char* name : {"/HlxAnnunLeft.cfg", "/HlxAnnunRight.cfg"})
+            testenv::WriteFile(dir + name, "rows 2\ncols 2\n");
     }
     testenv::TempDir root_, work_;
 };
@@ -30,9 +43,13 @@ TEST_F(Startup, SecondCopyIsRefusedWhileTheOtherSeatRuns) {
     for (const auto& p : pairs) {
         testenv::TempDir a, b, c;
         for (const auto* d : {&a, &b, &c}) testenv::InstallCduFiles(d->path());
-        // The flipdeck's flap art, so that it keeps running.
-        for (const auto* d : {&a, &b, &c})
+        // The flipdeck's flap art, the chart's art and maps and the annunciator's buttons, so
+        // that they keep running.
+        for (const auto* d : {&a, &b, &c}) {
             testenv::CopyFiles(std::string(COCKPIT_RUN_DIR) + "/flipdeck", d->path());
+            InstallChartFiles(d->path());
+            InstallAnnunciator(d->path());
+        }
         testenv::Child first(p.first, {}, a.path(), Env("20"));
         ASSERT_TRUE(testenv::WaitForText(a / p.log, "Logging System Started", 10000)) << p.first;
         testenv::Child other(p.other, {}, b.path(), Env("20"));
@@ -51,6 +68,7 @@ TEST_F(Startup, WithoutALockFolderNoCopyIsTakenForASecond) {
     // A plain file where the lock folder's parent should be: no lock file can be made.
     // That is no second copy; the program goes on until its system-wide locks fail.
     testenv::WriteFile(root_ / "tmp", "");
+    InstallAnnunciator(work_.path());
     auto r = testenv::Run(ANNUN_EXE, {}, work_.path(), Env("0.5"));
     EXPECT_EQ(r.exitStatus, 7765 & 0xff) << r.err;
     EXPECT_NE(r.err.find("exit code 7765"), std::string::npos) << r.err;
@@ -107,10 +125,12 @@ TEST_F(Startup, RetiredKeywordEndsThroughTheFatalExit) {
 
 TEST_F(Startup, StopSignalEndsCleanly) {
     testenv::InstallDemoWorld(work_.path());
+    InstallChartFiles(work_.path());
     testenv::Child chart(CHART_EXE, {}, work_.path(), Env("30"));
-    ASSERT_TRUE(testenv::WaitForText(work_ / "MAPS_RIGHT.log", "Starting Chart", 10000));
+    ASSERT_TRUE(testenv::WaitForText(work_ / "MAPS_RIGHT.log", "Chart list initialized", 15000));
     ::kill(chart.pid(), SIGTERM);
-    EXPECT_EQ(chart.Wait(5000), 0);
+    // The rest of the start-up (4 s of waits) comes first, then the message loop ends.
+    EXPECT_EQ(chart.Wait(10000), 0);
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ std::string MissingSharedData(std::initializer_list<const char*> files);
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
 
+// The CPU time (user + system, in seconds) a running process has used so far; -1 when it
+// cannot be read.
+double CpuSeconds(int pid);
+
 // A small file system that fills up: a tmpfs of the given size mounted on a fresh
 // folder, in a mount namespace of this process's own (made on first use, so the mount
 // is seen by this thread and by the programs that the test starts afterwards, and by
