@@ -271,21 +271,6 @@ int ResultPages() {
     return (static_cast<int>(g_nav.results.size()) - 1) / 5 + 1;
 }
 
-const char* KindLabel(int kind) {
-    switch (kind) {
-        case kKindAirport:
-            return "AIRPT";
-        case kKindNavAid:
-            return "NAVAID";
-        case kKindWayPoint:
-            return "WAYPT";
-        case kKindPrivate:
-            return "PRIVATE";
-        default:
-            return "UNK";
-    }
-}
-
 void DisplayNavPoints() {
     DrawTitleAt("NAV POINTS", 0.41);
     DrawPageCounter(g_nav.resultsPage + 1, ResultPages());
@@ -295,9 +280,10 @@ void DisplayNavPoints() {
         const size_t i = static_cast<size_t>(g_nav.resultsPage * 5 + line - 1);
         if (i >= g_nav.results.size()) break;
         const NavPoint& p = g_nav.results[i];
-        DrawLine(Side::Left, p.name.substr(0, 5) + "  " + KindLabel(p.kind), RowSize::Large, line);
-        DrawRowText(line, RowSize::Large, {0.58, Align::Left}, Lat(p.latitude));
-        DrawRowText(line, RowSize::Large, {0.78, Align::Left}, Lon(p.longitude));
+        DrawLine(Side::Left, p.name.substr(0, 5) + "  " + CandidateKindText(p.kind), RowSize::Large,
+                 line);
+        DrawRowText(line, RowSize::Large, {0.58, Align::Right}, Lat(p.latitude));
+        DrawRowText(line, RowSize::Large, {0.78, Align::Right}, Lon(p.longitude));
     }
     DrawLine(Side::Left, "<RETURN", RowSize::Large, 6);
 }

@@ -589,3 +589,34 @@ TEST_F(CduProgram, DepArrLoadsAStoreSidAndACustomStarThatGoOutAfterExec) {
     EXPECT_NE(out.find("SID \"SHAFT1\" kind 1, 3 legs, runways none"), std::string::npos) << out;
     EXPECT_NE(out.find("STAR \"MOGAL2\" kind 2, 2 legs, runways 35R"), std::string::npos) << out;
 }
+
+// Once the first runway look-up without "Runways.dat" ended the program (3291), and so did
+// SELECT> for an airport that the store does not hold (171): now DEP/ARR says there is
+// nothing and the program runs on to its end.
+TEST_F(CduProgram, WithoutRunwayDataOrStoreDepArrRunsOn) {
+    Config("");
+    for (const char* f : {"Runways.dat", "HlxSindex.dat", "HlxSSb.dat"})
+        plat::DeleteFile(work_ / f);
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(8));     // DEP ARR
+    s.push_back(LineKey(1, false));  // <DEP
+    s.push_back("wait 500");
+    s.push_back(LineKey(1, false));
+    s.push_back(LineKey(1, true));
+    s.push_back(LineKey(6, true));  // SELECT>
+    s.push_back(LineKey(6, false));
+    s.push_back(LineKey(2, true));  // ARR>
+    s.push_back("wait 500");
+    s.push_back(LineKey(6, true));
+    Script(s, 3000, 150);
+    const auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 40000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(FirstWith(frames, "NO SIDS THIS APRT"), nullptr);
+    EXPECT_NE(FirstWith(frames, "NO STARS THIS APRT"), nullptr);
+    EXPECT_TRUE(HasText(frames.back(), -1, "ARRIVALS"));
+    const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("LoadRunwayData() - no runway data\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LoadProcStore() - no procedure store\n"), std::string::npos) << log;
+}
