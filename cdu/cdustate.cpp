@@ -57,6 +57,10 @@ void DeleteLastScratchpadChar() {
     if (n > 0) g_cdu.Scratchpad[n - 1] = 0;
 }
 
+void ClearLineTexts() {
+    for (auto& text : g_cdu.LineText) text.fill(0);
+}
+
 std::string_view LineTextOf(int key) {
     if (key < 1 || key > kLineKeys) return {};
     return rt::TextOf(g_cdu.LineText[key]);

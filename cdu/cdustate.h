@@ -73,6 +73,9 @@ void DeleteLastScratchpadChar();
 
 // The text last drawn beside a line-select key 1..12 ("" for any other key).
 std::string_view LineTextOf(int key);
+// Empties the texts of all twelve keys: for pages whose lines change with their data, so
+// that no key acts on a text of an earlier frame.
+void ClearLineTexts();
 // The page counter last drawn.
 std::string_view PageCounterText();
 

@@ -45,6 +45,21 @@ rt::ResourceRecord& SysFPMutex() {
     return g_sysFp;
 }
 
+const char* CandidateKindText(int kind) {
+    switch (kind) {
+        case kKindAirport:
+            return "AIRPT";
+        case kKindNavAid:
+            return "NAVAID";
+        case kKindWayPoint:
+            return "WAYPT";
+        case kKindPrivate:
+            return "PRIVATE";
+        default:
+            return "UNK";
+    }
+}
+
 void InitWorkingPlan() {
     for (int i = 0; i < kMaxPlanPoints; ++i) {
         Wp().legs[i].index = static_cast<int16_t>(i);

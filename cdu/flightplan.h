@@ -26,6 +26,9 @@ constexpr int kPreviewPointVar = 169;
 
 enum CandidateKind : int { kKindAirport = 1, kKindNavAid = 2, kKindWayPoint = 3, kKindPrivate = 4 };
 
+// The label of a kind on the pages: "AIRPT", "NAVAID", "WAYPT", "PRIVATE", else "UNK".
+const char* CandidateKindText(int kind);
+
 struct PointCandidate {
     int kind = 0;
     int index = 0;  // in the list of its kind

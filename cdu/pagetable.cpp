@@ -7,19 +7,19 @@
 namespace cdu {
 
 // The records, each defined in its page's file under cdu/pages/.
-extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPage;
+extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPage, kNavDataGroup;
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
-extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage;
+extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage, kSidStarMaintGroup;
 
 namespace {
-// By page number. Not here yet: NAV DATA, ALTN AIRPORTS, TAKEOFF and SID/STAR
-// maintenance.
+// By page number. Not here yet: ALTN AIRPORTS and TAKEOFF.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
     &kPerfInitPage,        // 3 PERF INIT
     &kIdentPage,           // 4 IDENT
+    &kNavDataGroup,        // 5 NAV DATA group
     &kRteLegsPage,         // 6 RTE LEGS
     &kRtePage,             // 7 RTE page 1
     &kFlightPlansPage,     // 8 FLIGHT PLANS
@@ -31,6 +31,7 @@ constexpr std::array kPages = {
     &kRteViaPage,          // 15 RTE pages 2 and following
     &kFixPage,             // 18 FIX
     &kDepArrGroup,         // 21 DEP/ARR group
+    &kSidStarMaintGroup,   // 22 SID/STAR maintenance group
 };
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "cdu/pagetable.h"
 #include "cdu/plansender.h"
 #include "cdu/privatewpt.h"
+#include "cdu/procstore.h"
+#include "cdu/runwaydata.h"
 #include "d3d/display.h"
 #include "d3d/fonts.h"
 #include "d3d/graphics.h"
@@ -171,6 +173,9 @@ int RunCdu(int argc, char** argv) {
     rt::SetAirportLock(rt::RegisterResource("AIRMutex"));
 
     LoadPrivateWayPoints();
+    // Both are optional: without them no runways and only the pilot's own procedures.
+    LoadRunwayData();
+    LoadProcStore();
 
     d3d::DisplayWindow& win = g.window;
     rt::CopyText(win.configName, identity.configName);

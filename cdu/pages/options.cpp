@@ -1,16 +1,138 @@
-// The OPTIONS group (sub-page 1 the OPTIONS page, 2..8 the pages it leads to). Its pages
-// come later; until then the group only starts at the OPTIONS page.
+// The OPTIONS group (sub-page 1 the OPTIONS page, 2..8 the pages it leads to). Built so
+// far: the OPTIONS page's entries to FP REVIEW (sub-page 2, where a leg of the display
+// legs is picked as the previewed and the selected waypoint) and to the SID/STAR
+// maintenance group.
+#include "cdu/pages/options.h"
+
+#include <algorithm>
+#include <string>
+
 #include "cdu/cdustate.h"
+#include "cdu/flightplan.h"
+#include "cdu/pageframe.h"
+#include "cdu/pages/sidstarmaint.h"
 #include "cdu/pagetable.h"
+#include "runtime/fixedtext.h"
+#include "runtime/vartable.h"
 
 namespace cdu {
 
 namespace {
+
+constexpr int kSelectedWaypointVar = 256;
+constexpr int kSelectedWaypointVar2 = 241;
+
+struct ReviewState {
+    int page = 0;
+    int selected = -1;
+} g_review;
+
+void DisplayOptions() {
+    DrawTitle("ORBENA OPTIONS");
+    DrawLine(Side::Left, "<FP REVIEW", RowSize::Large, 2);
+    DrawLine(Side::Right, "SID/STAR>", RowSize::Large, 3);
+}
+
+bool PlanActive() {
+    rt::RecordLock lock(DiskFPMutex(), "OptionsPage()");
+    return lock.Held() && Plan().WorkingPlan.header.active != 0;
+}
+
+void LineSelectOptions(int key) {
+    if (key == 2) {
+        if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
+        Cdu().OptionsSubPage = 2;
+    } else if (key == 9) {
+        EnterSidStarMaint();
+        ShowPage(PAGE_SIDSTAR_MAINT);
+    }
+}
+
+int LegCount(const rt::TransferPlan& d) {
+    return std::clamp(d.header.legCount, 0, kMaxPlanPoints);
+}
+
+// FP REVIEW: the display legs ten to a page.
+void DisplayPreviewPoints() {
+    rt::RecordLock lock(SysFPMutex(), "DisplayPreviewPoints()");
+    if (!lock.Held()) return;
+    const rt::TransferPlan& d = Plan().DisplayPlan;
+    const int pages = LegCount(d) / 10 + 1;
+    DrawTitleAt("SELECT WAYPOINT", 0.365);
+    if (d.header.active == 0) return WriteErrorPad("FP NOT ACTIVATED");
+    DrawPageCounter(g_review.page + 1, pages);
+    for (int key : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11}) {
+        const int i = g_review.page * 10 + (key <= 5 ? key - 1 : key - 2);
+        if (i >= LegCount(d)) continue;
+        DrawLine(key <= 5 ? Side::Left : Side::Right, rt::TextOf(d.legs[i].name), RowSize::Large,
+                 key <= 5 ? key : key - 6);
+    }
+    if (g_review.selected >= 0 && g_review.selected < LegCount(d))
+        DrawLine(Side::Right, std::string(rt::TextOf(d.legs[g_review.selected].name)) + ">",
+                 RowSize::Large, 6);
+    DrawLine(Side::Left, "<RETURN", RowSize::Large, 6);
+}
+
+void ProcessPreviewSelection(int key) {
+    rt::RecordLock lock(SysFPMutex(), "ProcessPreviewSelection()");
+    if (!lock.Held()) return;
+    const rt::TransferPlan& d = Plan().DisplayPlan;
+    if (key == 6) {
+        Cdu().OptionsSubPage = 1;
+    } else if (key == 12) {
+        if (g_review.selected < 0) return;
+        rt::SetCRi(kSelectedWaypointVar, g_review.selected);
+        rt::SetCRi(kSelectedWaypointVar2, g_review.selected);
+        WriteErrorPad("NEW WAYPOINT SELECTED");
+    } else {
+        const int i = g_review.page * 10 + (key <= 5 ? key - 1 : key - 2);
+        // Only a leg of the plan: the legs past the count hold what an older plan left.
+        if (i >= LegCount(d) || rt::TextOf(d.legs[i].name).empty()) return;
+        g_review.selected = i;
+        rt::SetCRi(kPreviewPointVar, i);
+    }
+}
+
+void PrevNextPreview(int step) {
+    int pages = 1;
+    {
+        rt::RecordLock lock(SysFPMutex(), "ProcessPreviewSelection()");
+        if (!lock.Held()) return;
+        pages = LegCount(Plan().DisplayPlan) / 10 + 1;
+    }
+    g_review.page += step;
+    if (g_review.page < 0) g_review.page = pages - 1;
+    if (g_review.page >= pages) g_review.page = 0;
+}
+
+void Display() {
+    if (Cdu().OptionsSubPage == 2) return DisplayPreviewPoints();
+    if (Cdu().OptionsSubPage == 1) DisplayOptions();
+}
+
+void LineSelect(int key) {
+    if (Cdu().OptionsSubPage == 2) return ProcessPreviewSelection(key);
+    if (Cdu().OptionsSubPage == 1) LineSelectOptions(key);
+}
+
+void PrevNext(int step) {
+    if (Cdu().OptionsSubPage == 2) PrevNextPreview(step);
+}
+
 void Enter() {
     Cdu().OptionsSubPage = 1;
 }
+
 }  // namespace
 
-extern const PageRecord kOptionsGroup{.page = PAGE_OPTIONS, .enter = &Enter};
+void ResetOptionsForTest() {
+    g_review = ReviewState{};
+}
+
+extern const PageRecord kOptionsGroup{.page = PAGE_OPTIONS,
+                                      .display = &Display,
+                                      .lineSelect = &LineSelect,
+                                      .prevNext = &PrevNext,
+                                      .enter = &Enter};
 
 }  // namespace cdu

@@ -18,21 +18,6 @@ namespace {
 constexpr Column kLatitudeColumn{0.58, Align::Right};
 constexpr Column kLongitudeColumn{0.78, Align::Right};
 
-const char* KindText(int kind) {
-    switch (kind) {
-        case kKindAirport:
-            return "AIRPT";
-        case kKindNavAid:
-            return "NAVAID";
-        case kKindWayPoint:
-            return "WAYPT";
-        case kKindPrivate:
-            return "PRIVATE";
-        default:
-            return "UNK";
-    }
-}
-
 int SelectPages() {
     return (Plan().candidateCount - 1) / 5 + 1;
 }
@@ -48,7 +33,7 @@ void DisplaySelectWaypointPage() {
         if (c >= plan.candidateCount) break;
         const PointCandidate& cand = plan.candidates[c];
         DrawLine(Side::Left,
-                 rt::Format("%s  %s", rt::TextOf(cand.ident).data(), KindText(cand.kind)),
+                 rt::Format("%s  %s", rt::TextOf(cand.ident).data(), CandidateKindText(cand.kind)),
                  RowSize::Large, row);
         DrawRowText(row, RowSize::Large, kLatitudeColumn, CoordinateText(cand.latitude, true));
         DrawRowText(row, RowSize::Large, kLongitudeColumn, CoordinateText(cand.longitude, false));

@@ -509,3 +509,114 @@ TEST_F(CduProgram, AnImpossibleWindowSizeIsRefusedAndTheDefaultKept) {
 }
 
 }  // namespace
+
+// The demonstration store's SIDs of KDEN and the pilot's STARs of KCOS with their
+// runways: picked on DEP/ARR, shown first on LEGS, and sent after EXEC.
+TEST_F(CduProgram, DepArrLoadsAStoreSidAndACustomStarThatGoOutAfterExec) {
+    Config("");
+    plat::MakeDirectories(work_ / "Procedures");
+    testenv::WriteFile(work_ / "Procedures/KCOS.txt",
+                       "APRTNAME KCOS\n"
+                       "BEGINSTAR DRAKE2\nRUNWAY 17L\nRUNWAY 17R\n"
+                       "WAYPOINT DRAKE LAT 38.606681 LONG -104.414217 END WPT\n"
+                       "WAYPOINT FRANO LAT 38.850431 LONG -104.549225 END WPT\nEND PROC\n"
+                       "BEGINSTAR MOGAL2\nRUNWAY 35R\n"
+                       "WAYPOINT MOGAL LAT 39.125417 LONG -104.685167 ALT 9000 END WPT\n"
+                       "WAYPOINT HUMPE LAT 38.879472 LONG -104.685611 END WPT\nEND PROC\n"
+                       "END APRT\n");
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(8));     // DEP ARR
+    s.push_back(LineKey(1, false));  // <DEP
+    s.push_back("wait 600");
+    s.push_back(LineKey(2, false));  // SHAFT1
+    s.push_back(LineKey(6, true));   // SELECT>
+    s.push_back("wait 600");
+    s.push_back(LineKey(6, false));  // <RETURN
+    s.push_back(LineKey(2, true));   // ARR>
+    s.push_back("wait 600");
+    s.push_back(LineKey(2, true));  // runway 35R
+    s.push_back("wait 600");
+    s.push_back(LineKey(1, false));  // MOGAL2
+    s.push_back(LineKey(6, true));   // SELECT>
+    s.push_back("wait 600");
+    s.push_back(FunctionKey(7));  // LEGS, MOD
+    s.push_back("wait 600");
+    s.push_back(FunctionKey(2));    // RTE
+    s.push_back(LineKey(5, true));  // ACTIVATE>
+    s.push_back(FunctionKey(15));   // EXEC
+    s.push_back(FunctionKey(7));    // LEGS
+    Script(s, 3000, 150);
+    auto mgr = Manager({});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
+                work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+    {
+        Child cdu(CDU_EXE, {"-rx"}, work_.path(), Env("22"), work_ / "cdu-out.txt");
+        EXPECT_EQ(cdu.Wait(40000), 0);
+    }
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    // DEPARTURES: the store's SIDs and the first five runway ends of KDEN.
+    const Frame* dep = FirstWith(frames, "DEPARTURES");
+    ASSERT_NE(dep, nullptr) << log;
+    for (const char* t : {"PHLAT1", "SHAFT1", "16R", "34L", "16L", "34R", "17L", "1/3", "KDEN"})
+        EXPECT_TRUE(HasText(*dep, -1, t)) << t;
+    EXPECT_NE(FirstWith(frames, "SID LOADED <S>"), nullptr);
+    // ARRIVALS of KCOS filtered by 35R: MOGAL2 only.
+    const Frame* arr = nullptr;
+    for (const auto& f : frames)
+        if (CountText(f, "ARRIVALS") > 0 && CountText(f, "<SEL>") > 0) arr = &f;
+    ASSERT_NE(arr, nullptr);
+    EXPECT_TRUE(HasText(*arr, -1, "MOGAL2"));
+    EXPECT_FALSE(HasText(*arr, -1, "DRAKE2"));
+    EXPECT_NE(FirstWith(frames, "STAR LOADED <C>"), nullptr);
+    // LEGS starts with the SID.
+    const Frame& last = frames.back();
+    EXPECT_TRUE(HasText(last, -1, "ACT RTE LEGS"));
+    std::vector<std::string> legs;
+    for (const auto& t : last.texts)
+        for (const char* p : {"SHAFT", "SARAH", "ALIKE", "POWDR"})
+            if (t.text == p) legs.push_back(p);
+    ASSERT_FALSE(legs.empty());
+    EXPECT_EQ(legs.front(), "SHAFT");
+    // The probe sees both procedures in the disk plan.
+    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "STAR \"MOGAL2\"", 5000))
+        << testenv::ReadFile(work_ / "probe.txt");
+    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    EXPECT_NE(out.find("SID \"SHAFT1\" kind 1, 3 legs, runways none"), std::string::npos) << out;
+    EXPECT_NE(out.find("STAR \"MOGAL2\" kind 2, 2 legs, runways 35R"), std::string::npos) << out;
+}
+
+// Once the first runway look-up without "Runways.dat" ended the program (3291), and so did
+// SELECT> for an airport that the store does not hold (171): now DEP/ARR says there is
+// nothing and the program runs on to its end.
+TEST_F(CduProgram, WithoutRunwayDataOrStoreDepArrRunsOn) {
+    Config("");
+    for (const char* f : {"Runways.dat", "HlxSindex.dat", "HlxSSb.dat"})
+        plat::DeleteFile(work_ / f);
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(8));     // DEP ARR
+    s.push_back(LineKey(1, false));  // <DEP
+    s.push_back("wait 500");
+    s.push_back(LineKey(1, false));
+    s.push_back(LineKey(1, true));
+    s.push_back(LineKey(6, true));  // SELECT>
+    s.push_back(LineKey(6, false));
+    s.push_back(LineKey(2, true));  // ARR>
+    s.push_back("wait 500");
+    s.push_back(LineKey(6, true));
+    Script(s, 3000, 150);
+    const auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 40000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(FirstWith(frames, "NO SIDS THIS APRT"), nullptr);
+    EXPECT_NE(FirstWith(frames, "NO STARS THIS APRT"), nullptr);
+    EXPECT_TRUE(HasText(frames.back(), -1, "ARRIVALS"));
+    const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("LoadRunwayData() - no runway data\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LoadProcStore() - no procedure store\n"), std::string::npos) << log;
+}
