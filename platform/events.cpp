@@ -195,6 +195,9 @@ void FeedScript(WindowSystem& s) {
                 ev.type = EventType::Wheel;
                 ev.wheel = se.a;
                 break;
+            case ScriptedEvent::Verb::Close:
+                ev.type = EventType::Close;
+                break;
             case ScriptedEvent::Verb::Quit:
                 ev.type = EventType::Quit;
                 ev.window = nullptr;

@@ -81,7 +81,10 @@ int PresentPicture(Window* window, const void* pixels, int pitch, int width, int
     if (window->canvasTexture == nullptr || window->canvasWidth != width ||
         window->canvasHeight != height) {
         if (window->canvasTexture != nullptr) SDL_DestroyTexture(window->canvasTexture);
-        window->canvasTexture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
+        // The picture is premultiplied ARGB copied without blending, so its alpha is never
+        // used: read as XRGB it has the format of a software window's surface, which the
+        // software renderer copies line by line instead of converting every pixel.
+        window->canvasTexture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB888,
                                                   SDL_TEXTUREACCESS_STREAMING, width, height);
         window->canvasWidth = width;
         window->canvasHeight = height;
@@ -89,8 +92,12 @@ int PresentPicture(Window* window, const void* pixels, int pitch, int width, int
         SDL_SetTextureBlendMode(window->canvasTexture, SDL_BLENDMODE_NONE);
     }
     if (SDL_UpdateTexture(window->canvasTexture, nullptr, pixels, pitch) != 0) return -3;
-    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window->renderer);
+    // A picture as large as the window covers every pixel (the copy does not blend): only a
+    // smaller one leaves a border to clear.
+    if (width < window->frameWidth || height < window->frameHeight) {
+        SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(window->renderer);
+    }
     const SDL_Rect dst{0, 0, width, height};
     SDL_RenderCopy(window->renderer, window->canvasTexture, nullptr, &dst);
     return PresentWindow(window);

@@ -29,7 +29,8 @@ bool ParseLine(const std::vector<std::string_view>& w, ScriptedEvent& ev) {
     if (w.size() < 2 || !Number(w[0], ev.atMs)) return false;
     size_t i = 1;
     auto isVerb = [](std::string_view s) {
-        return s == "key" || s == "keyup" || s == "click" || s == "wheel" || s == "quit";
+        return s == "key" || s == "keyup" || s == "click" || s == "wheel" || s == "close" ||
+               s == "quit";
     };
     if (!isVerb(w[i])) ev.window = std::string(w[i++]);
     if (i >= w.size()) return false;
@@ -37,6 +38,10 @@ bool ParseLine(const std::vector<std::string_view>& w, ScriptedEvent& ev) {
     size_t args = w.size() - i;
     if (verb == "quit") {
         ev.verb = ScriptedEvent::Verb::Quit;
+        return args == 0;
+    }
+    if (verb == "close") {
+        ev.verb = ScriptedEvent::Verb::Close;
         return args == 0;
     }
     if (verb == "click") {

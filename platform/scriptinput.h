@@ -1,6 +1,7 @@
 // Scripted input (COCKPIT_INPUT): one event a line, "<ms> [window] <verb> <args>", with
-// the verbs "key <vk>", "keyup <vk>", "click <x> <y>", "wheel <delta>" and "quit"; times
-// in ms from program start; the optional window name picks a window by title or class.
+// the verbs "key <vk>", "keyup <vk>", "click <x> <y>", "wheel <delta>", "close" (the window's
+// close button) and "quit"; times in ms from program start; the optional window name picks a
+// window by title or class.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace plat {
 struct ScriptedEvent {
     uint32_t atMs = 0;
     std::string window;  // "" for the main window
-    enum class Verb { Key, KeyUp, Click, Wheel, Quit } verb = Verb::Key;
+    enum class Verb { Key, KeyUp, Click, Wheel, Close, Quit } verb = Verb::Key;
     int a = 0, b = 0;  // key code, or x and y, or the wheel delta
 };
 

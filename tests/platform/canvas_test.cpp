@@ -442,6 +442,13 @@ TEST(Canvas, PresentShowsThePictureInTheWindow) {
     ASSERT_EQ(frame.width, 16);
     EXPECT_EQ(frame.rgba[2], 255);                       // blue at the top-left
     EXPECT_EQ(frame.rgba[(11 * 16 + 15) * 4 + 0], 255);  // red at the bottom-right
+
+    // A smaller picture next: what it does not cover is black, not the last picture.
+    auto small = Make(8, 6, kGreen);
+    ASSERT_EQ(plat::PresentCanvas(w, small.get()), 0);
+    ASSERT_TRUE(plat::ReadFrame(w, frame));
+    EXPECT_EQ(frame.rgba[1], 255);  // green at the top-left
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(frame.rgba[(11 * 16 + 15) * 4 + c], 0) << c;
 }
 
 TEST(Canvas, APaintWritesItsTextsImagesAndFrameToTheTrace) {

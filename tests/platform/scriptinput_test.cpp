@@ -16,10 +16,12 @@ TEST(ScriptInput, EveryVerbWithAndWithoutWindowName) {
         "\n"
         "700 TitleWin keyup 17\r\n"
         "800 wheel -120\n"
+        "850 AnnunCmd close\n"
+        "860 close\n"
         "900 quit\n",
         &errors);
     EXPECT_EQ(errors, "");
-    ASSERT_EQ(ev.size(), 5u);
+    ASSERT_EQ(ev.size(), 7u);
     EXPECT_EQ(ev[0].atMs, 100u);  // sorted by time
     EXPECT_EQ(ev[0].verb, Verb::Click);
     EXPECT_EQ(ev[0].a, 20);
@@ -31,7 +33,11 @@ TEST(ScriptInput, EveryVerbWithAndWithoutWindowName) {
     EXPECT_EQ(ev[2].window, "TitleWin");
     EXPECT_EQ(ev[3].verb, Verb::Wheel);
     EXPECT_EQ(ev[3].a, -120);
-    EXPECT_EQ(ev[4].verb, Verb::Quit);
+    EXPECT_EQ(ev[4].verb, Verb::Close);
+    EXPECT_EQ(ev[4].window, "AnnunCmd");
+    EXPECT_EQ(ev[5].verb, Verb::Close);
+    EXPECT_EQ(ev[5].window, "");
+    EXPECT_EQ(ev[6].verb, Verb::Quit);
 }
 
 TEST(ScriptInput, BadLinesAreReportedAndSkipped) {
@@ -43,13 +49,14 @@ TEST(ScriptInput, BadLinesAreReportedAndSkipped) {
         "30 click 5\n"   // one coordinate
         "40 quit now\n"  // extra word
         "50 win\n"       // no verb
+        "55 close 1\n"   // extra word
         "60 key 65\n",
         &errors);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].atMs, 60u);
-    for (int line = 1; line <= 6; ++line)
+    for (int line = 1; line <= 7; ++line)
         EXPECT_NE(errors.find("line " + std::to_string(line) + ":"), std::string::npos) << line;
-    EXPECT_EQ(errors.find("line 7:"), std::string::npos);
+    EXPECT_EQ(errors.find("line 8:"), std::string::npos);
 }
 
 TEST(ScriptInput, EqualTimesKeepTheirOrder) {

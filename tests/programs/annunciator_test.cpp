@@ -264,19 +264,22 @@ int PanelFramesAfterLastCmdFrame(const drawtrace::Trace& t) {
     return after;
 }
 
-TEST_F(Annunciator, DoneHidesTheCommandWindowAndAKeyShowsItAgain) {
+TEST_F(Annunciator, DoneOrClosingHidesTheCommandWindowAndAKeyShowsItAgain) {
     Prepare();
     Config("rows 1\ncols 1\nshowcmdwin true\n");
     // A last click on the top page's header at 4.5 s paints the command window when it
     // is shown; the panel is painted every 500 ms. Hidden from 2.5 s to the end at 5 s, the
-    // command window is not painted and the panel is painted about five times alone.
+    // command window is not painted and the panel is painted about five times alone: the
+    // program goes on after the command window's close button.
     struct Case {
         const char* input;
         bool shownAtEnd;
     } cases[] = {{"", true},
                  {"2500 AnnunCmd click 300 200\n", false},
                  {"2500 AnnunCmd click 300 200\n2700 key 115\n", true},
-                 {"2500 key 115\n", false}};
+                 {"2500 key 115\n", false},
+                 {"2500 AnnunCmd close\n", false},
+                 {"2500 AnnunCmd close\n2700 key 115\n", true}};
     for (const Case& c : cases) {
         Input(std::string(c.input) + "4500 AnnunCmd click 200 25\n");
         plat::DeleteFile(work_ / "trace.txt");
