@@ -14,6 +14,7 @@
 #include "chart/maptable.h"
 #include "chart/selection.h"
 #include "drawtrace.h"
+#include "golden.h"
 #include "nodefixture.h"
 #include "packfixture.h"
 #include "platform/trace.h"
@@ -349,20 +350,9 @@ TEST_F(ChartPaint, GoldenPicture) {
     ASSERT_NE(s, nullptr);
     plat::Image picture;
     ASSERT_TRUE(plat::ReadSurface(s, picture));
-    const std::string golden = std::string(GOLDEN_DIR) + "/chart.png";
-    const char* update = std::getenv("COCKPIT_UPDATE_GOLDEN");
-    if (update != nullptr && update[0] == '1') {
-        ASSERT_TRUE(plat::SavePng(picture, golden));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    plat::Image want;
-    ASSERT_TRUE(plat::LoadImageFile(golden, want)) << golden;
-    ASSERT_EQ(want.width, picture.width);
-    ASSERT_EQ(want.height, picture.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgba.size(); ++i)
-        if (std::abs(int(want.rgba[i]) - int(picture.rgba[i])) > 2) ++differ;
-    EXPECT_EQ(differ, 0u) << "bytes that differ from " << golden;
+    // Antialiased edges may land a step apart from one cairo build to another.
+    testenv::CheckGolden(picture, std::string(GOLDEN_DIR) + "/chart.png",
+                         std::string(ACTUAL_DIR) + "/chart-actual.png", 2);
 }
 
 }  // namespace

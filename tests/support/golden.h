@@ -12,9 +12,10 @@
 
 namespace testenv {
 
-// `golden` is the kept picture's path; `actual` where a differing picture is saved.
+// `golden` is the kept picture's path; `actual` where a differing picture is saved. A byte
+// counts as differing when it is more than `tolerance` away from the kept one.
 inline void CheckGolden(const plat::Image& picture, const std::string& golden,
-                        const std::string& actual) {
+                        const std::string& actual, int tolerance = 0) {
     const char* update = std::getenv("COCKPIT_UPDATE_GOLDEN");
     if (update != nullptr && update[0] == '1') {
         ASSERT_TRUE(plat::SavePng(picture, golden));
@@ -26,7 +27,7 @@ inline void CheckGolden(const plat::Image& picture, const std::string& golden,
     ASSERT_EQ(picture.height, expected.height);
     size_t differing = 0;
     for (size_t i = 0; i < picture.rgba.size(); ++i)
-        differing += picture.rgba[i] != expected.rgba[i];
+        differing += std::abs(int(picture.rgba[i]) - int(expected.rgba[i])) > tolerance;
     if (differing != 0) {
         plat::SavePng(picture, actual);
         ADD_FAILURE() << differing << " bytes differ from " << golden << "; this run: " << actual;
