@@ -12,7 +12,7 @@ namespace {
 enum Flag : unsigned { kNoFlag = 0, kFlashOn = 1, kFlashWhileOn = 2 };
 
 // One row of the lamp table: what the lamp reads and what it starts with.
-struct LampSpec {
+struct LampRow {
     const char* legend;
     LampKind kind;
     int variable;
@@ -30,7 +30,7 @@ constexpr Condition NZ = Condition::NotZero;
 constexpr Condition B = Condition::Bit;
 
 // Lamps 1..76 in order.
-constexpr std::array<LampSpec, kLampCount> kLamps{{
+constexpr std::array<LampRow, kLampCount> kLamps{{
     {"COM CONNECT", LampKind::ComConnect, -1, NZ, 0, kYellow, kGreen, "", "", kNoFlag, "Annun.wav"},
     {"INT CONNECT", LampKind::IntConnect, 271, NZ, 0, kGray, kGreen, "", "", kNoFlag, ""},
     {"SIM CONNECT", LampKind::SimConnect, -1, NZ, 0, kGray, kGreen, "", "", kNoFlag, ""},
@@ -280,21 +280,21 @@ std::string_view StartingLegend(int number) {
 
 void InitLampTable(LampTable& table) {
     for (size_t i = 0; i < table.size(); ++i) {
-        const LampSpec& spec = kLamps[i];
+        const LampRow& row = kLamps[i];
         AnnunLamp lamp;
         lamp.number = static_cast<int>(i) + 1;
-        lamp.kind = spec.kind;
-        lamp.variable = spec.variable;
-        lamp.condition = spec.condition;
-        lamp.bit = spec.bit;
-        lamp.offColour = spec.offColour;
-        lamp.onColour = spec.onColour;
-        lamp.flashOn = (spec.flags & kFlashOn) != 0;
-        lamp.flashWhileOn = (spec.flags & kFlashWhileOn) != 0;
-        rt::CopyText(lamp.offText, spec.offText);
-        rt::CopyText(lamp.onText, spec.onText);
-        rt::CopyText(lamp.onSound, spec.onSound);
-        rt::CopyText(lamp.legend, spec.legend);
+        lamp.kind = row.kind;
+        lamp.variable = row.variable;
+        lamp.condition = row.condition;
+        lamp.bit = row.bit;
+        lamp.offColour = row.offColour;
+        lamp.onColour = row.onColour;
+        lamp.flashOn = (row.flags & kFlashOn) != 0;
+        lamp.flashWhileOn = (row.flags & kFlashWhileOn) != 0;
+        rt::CopyText(lamp.offText, row.offText);
+        rt::CopyText(lamp.onText, row.onText);
+        rt::CopyText(lamp.onSound, row.onSound);
+        rt::CopyText(lamp.legend, row.legend);
         if (lamp.number == kLampFuelRight) lamp.fuel = FuelSide::Right;
         if (lamp.number == kLampFuelLeft) lamp.fuel = FuelSide::Left;
         table[i] = lamp;

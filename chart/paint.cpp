@@ -34,10 +34,10 @@ constexpr int kVarShowAirports2 = 233, kVarShowNavAids2 = 234, kVarShowWayPoints
 constexpr int kMaxTrafficLabels = 20;
 constexpr int kMaxNullBitmapLogs = 10;
 
-struct FontSpec {
+struct FontSize {
     int height, weight;
 };
-constexpr std::array<FontSpec, 7> kFonts{
+constexpr std::array<FontSize, 7> kFonts{
     {{16, 600}, {16, 400}, {25, 200}, {15, 400}, {18, 400}, {12, 400}, {13, 400}}};
 
 struct Symbols {
@@ -444,7 +444,7 @@ plat::FontHandle ChartFont(int n) {
     if (n < 0 || n >= static_cast<int>(kFonts.size())) n = 0;
     plat::FontPtr& font = art.fonts[static_cast<size_t>(n)];
     if (!font) {
-        const FontSpec& f = kFonts[static_cast<size_t>(n)];
+        const FontSize& f = kFonts[static_cast<size_t>(n)];
         font.reset(plat::CreateFont("Arial", f.height, f.weight));
     }
     return font.get();
