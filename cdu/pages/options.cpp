@@ -1,10 +1,10 @@
-// The OPTIONS group (sub-page 1 the OPTIONS page, 2..8 the pages it leads to). Built so
-// far: the OPTIONS page's entries to FP REVIEW (sub-page 2, where a leg of the display
-// legs is picked as the previewed and the selected waypoint) and to the SID/STAR
-// maintenance group.
+// The OPTIONS group: the OPTIONS page (sub-page 1), FP REVIEW (sub-page 2, where a leg of
+// the display legs is picked as the previewed and the selected waypoint) and the dispatch
+// to the other sub-pages' records.
 #include "cdu/pages/options.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "cdu/cdustate.h"
@@ -16,6 +16,8 @@
 #include "runtime/vartable.h"
 
 namespace cdu {
+
+// The records of the other sub-pages are defined in their pages' files and declared here.
 
 namespace {
 
@@ -105,18 +107,38 @@ void PrevNextPreview(int step) {
     if (g_review.page >= pages) g_review.page = 0;
 }
 
+const OptionsSubPageRecord kOptionsSubPage{
+    .subPage = 1, .display = &DisplayOptions, .lineSelect = &LineSelectOptions};
+const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
+                                            .display = &DisplayPreviewPoints,
+                                            .lineSelect = &ProcessPreviewSelection,
+                                            .prevNext = &PrevNextPreview};
+
+// By sub-page number.
+constexpr std::array kSubPages = {
+    &kOptionsSubPage,   // 1 OPTIONS
+    &kFpReviewSubPage,  // 2 FP REVIEW
+};
+
+const OptionsSubPageRecord* CurrentSubPage() {
+    for (const OptionsSubPageRecord* record : kSubPages)
+        if (record->subPage == Cdu().OptionsSubPage) return record;
+    return nullptr;
+}
+
 void Display() {
-    if (Cdu().OptionsSubPage == 2) return DisplayPreviewPoints();
-    if (Cdu().OptionsSubPage == 1) DisplayOptions();
+    const OptionsSubPageRecord* record = CurrentSubPage();
+    if (record != nullptr && record->display != nullptr) record->display();
 }
 
 void LineSelect(int key) {
-    if (Cdu().OptionsSubPage == 2) return ProcessPreviewSelection(key);
-    if (Cdu().OptionsSubPage == 1) LineSelectOptions(key);
+    const OptionsSubPageRecord* record = CurrentSubPage();
+    if (record != nullptr && record->lineSelect != nullptr) record->lineSelect(key);
 }
 
 void PrevNext(int step) {
-    if (Cdu().OptionsSubPage == 2) PrevNextPreview(step);
+    const OptionsSubPageRecord* record = CurrentSubPage();
+    if (record != nullptr && record->prevNext != nullptr) record->prevNext(step);
 }
 
 void Enter() {
