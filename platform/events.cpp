@@ -198,6 +198,10 @@ void FeedScript(WindowSystem& s) {
             case ScriptedEvent::Verb::Close:
                 ev.type = EventType::Close;
                 break;
+            case ScriptedEvent::Verb::Shot:
+                // No event: the picture last presented is saved now.
+                if (ev.window != nullptr) SaveShot(*ev.window, "-" + se.name);
+                continue;
             case ScriptedEvent::Verb::Quit:
                 ev.type = EventType::Quit;
                 ev.window = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/scriptinput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace plat {
@@ -30,7 +31,7 @@ bool ParseLine(const std::vector<std::string_view>& w, ScriptedEvent& ev) {
     size_t i = 1;
     auto isVerb = [](std::string_view s) {
         return s == "key" || s == "keyup" || s == "click" || s == "wheel" || s == "close" ||
-               s == "quit";
+               s == "shot" || s == "quit";
     };
     if (!isVerb(w[i])) ev.window = std::string(w[i++]);
     if (i >= w.size()) return false;
@@ -43,6 +44,15 @@ bool ParseLine(const std::vector<std::string_view>& w, ScriptedEvent& ev) {
     if (verb == "close") {
         ev.verb = ScriptedEvent::Verb::Close;
         return args == 0;
+    }
+    if (verb == "shot") {
+        // The name becomes part of a file name: no path separators, dots or blanks.
+        ev.verb = ScriptedEvent::Verb::Shot;
+        if (args != 1 || w[i].size() > 40) return false;
+        for (char c : w[i])
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+        ev.name = std::string(w[i]);
+        return true;
     }
     if (verb == "click") {
         ev.verb = ScriptedEvent::Verb::Click;

@@ -1,7 +1,8 @@
 // Scripted input (COCKPIT_INPUT): one event a line, "<ms> [window] <verb> <args>", with
 // the verbs "key <vk>", "keyup <vk>", "click <x> <y>", "wheel <delta>", "close" (the window's
-// close button) and "quit"; times in ms from program start; the optional window name picks a
-// window by title or class.
+// close button), "shot <name>" (with COCKPIT_SHOT, the window's last picture as
+// "<window>-<name>.png") and "quit"; times in ms from program start; the optional window name
+// picks a window by title or class.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,9 @@ namespace plat {
 struct ScriptedEvent {
     uint32_t atMs = 0;
     std::string window;  // "" for the main window
-    enum class Verb { Key, KeyUp, Click, Wheel, Close, Quit } verb = Verb::Key;
+    enum class Verb { Key, KeyUp, Click, Wheel, Close, Shot, Quit } verb = Verb::Key;
     int a = 0, b = 0;  // key code, or x and y, or the wheel delta
+    std::string name;  // a shot's name: 1..40 letters, digits, "-" and "_"
 };
 
 // Parses the script; lines that are empty or start with "#" are skipped. A line that

@@ -18,10 +18,11 @@ TEST(ScriptInput, EveryVerbWithAndWithoutWindowName) {
         "800 wheel -120\n"
         "850 AnnunCmd close\n"
         "860 close\n"
+        "870 AnnunCmd shot after-F4_2\n"
         "900 quit\n",
         &errors);
     EXPECT_EQ(errors, "");
-    ASSERT_EQ(ev.size(), 7u);
+    ASSERT_EQ(ev.size(), 8u);
     EXPECT_EQ(ev[0].atMs, 100u);  // sorted by time
     EXPECT_EQ(ev[0].verb, Verb::Click);
     EXPECT_EQ(ev[0].a, 20);
@@ -37,26 +38,35 @@ TEST(ScriptInput, EveryVerbWithAndWithoutWindowName) {
     EXPECT_EQ(ev[4].window, "AnnunCmd");
     EXPECT_EQ(ev[5].verb, Verb::Close);
     EXPECT_EQ(ev[5].window, "");
-    EXPECT_EQ(ev[6].verb, Verb::Quit);
+    EXPECT_EQ(ev[6].verb, Verb::Shot);
+    EXPECT_EQ(ev[6].window, "AnnunCmd");
+    EXPECT_EQ(ev[6].name, "after-F4_2");
+    EXPECT_EQ(ev[7].verb, Verb::Quit);
 }
 
 TEST(ScriptInput, BadLinesAreReportedAndSkipped) {
     std::string errors;
     auto ev = plat::ParseInputScript(
-        "x key 65\n"     // no time
-        "10 key\n"       // no code
-        "20 key 300\n"   // no virtual key
-        "30 click 5\n"   // one coordinate
-        "40 quit now\n"  // extra word
-        "50 win\n"       // no verb
-        "55 close 1\n"   // extra word
-        "60 key 65\n",
+        "x key 65\n"       // no time
+        "10 key\n"         // no code
+        "20 key 300\n"     // no virtual key
+        "30 click 5\n"     // one coordinate
+        "40 quit now\n"    // extra word
+        "50 win\n"         // no verb
+        "55 close 1\n"     // extra word
+        "56 shot\n"        // no name
+        "57 shot ../up\n"  // a name that would leave the picture folder
+        "58 shot a b\n"    // two names
+        "59 shot " +
+            std::string(41, 'x') +
+            "\n"  // too long
+            "60 key 65\n",
         &errors);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].atMs, 60u);
-    for (int line = 1; line <= 7; ++line)
+    for (int line = 1; line <= 11; ++line)
         EXPECT_NE(errors.find("line " + std::to_string(line) + ":"), std::string::npos) << line;
-    EXPECT_EQ(errors.find("line 8:"), std::string::npos);
+    EXPECT_EQ(errors.find("line 12:"), std::string::npos);
 }
 
 TEST(ScriptInput, EqualTimesKeepTheirOrder) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -332,7 +333,10 @@ TEST(WindowKnobs, ASecondHiddenCanvasWindowTakesItsScriptedInputAndLeavesItsPict
                        "50 ProbeCmd click 1 1\n"  // hidden, but it has the input
                        "100 key 83\n"             // S shows it: one paint
                        "150 Orbena click 3 4\n"
-                       "200 ProbeCmd key 65\n");
+                       "200 ProbeCmd key 65\n"
+                       "250 ProbeCmd shot shown\n"
+                       "260 shot main\n"
+                       "270 Missing shot gone\n");
     testenv::Env env{{{"COCKPIT_HEADLESS", "1"},
                       {"COCKPIT_INPUT", dir / "input.txt"},
                       {"COCKPIT_EXIT_AFTER", "0.5"},
@@ -353,6 +357,13 @@ TEST(WindowKnobs, ASecondHiddenCanvasWindowTakesItsScriptedInputAndLeavesItsPict
     EXPECT_EQ(shot.rgba[1], 200);  // the canvas's green at the top-left
     ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin.png", shot));
     EXPECT_EQ(shot.rgba[2], 255);  // and the sprite window keeps its blue
+    // The scripted shots: each window's picture of that moment under its own name.
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeCmd-shown.png", shot));
+    EXPECT_EQ(shot.width, 30);
+    EXPECT_EQ(shot.rgba[1], 200);
+    ASSERT_TRUE(plat::LoadImageFile(dir / "shots/ProbeWin-main.png", shot));
+    EXPECT_EQ(shot.rgba[2], 255);
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots/Missing-gone.png"));
     const drawtrace::Trace t = drawtrace::ReadTrace(dir / "trace.txt");
     const drawtrace::Frame* f = drawtrace::LastFrame(t, "ProbeCmd");
     ASSERT_NE(f, nullptr);
