@@ -139,47 +139,6 @@ bool SetPointField(const std::string& key, const std::string& value, rt::PlanLeg
     return true;
 }
 
-// A point slot as a load finds it: no position, no values, no names.
-void ClearPointSlot(rt::PlanLeg& leg) {
-    leg.latitude = leg.longitude = 0;
-    leg.speed = leg.altitude = 0;
-    leg.bearing = leg.distance = 0;
-    leg.com1 = leg.com2 = 0;
-    leg.adf1 = leg.adf2 = 0;
-    leg.nav1 = leg.nav2 = 0;
-    leg.verticalSpeed = 0;
-    leg.obs1 = leg.obs2 = -1;
-    leg.name.fill(0);
-    leg.nav1Name.fill(0);
-    leg.nav2Name.fill(0);
-}
-
-void ClearProcedure(rt::TransferProcedure& p) {
-    p.legCount = 0;
-    for (auto& leg : p.legs) {
-        leg.serial = -1;
-        leg.latitude = leg.longitude = 0;
-        leg.com1 = leg.com2 = 0;
-        leg.adf1 = leg.adf2 = 0;
-        leg.nav1 = leg.nav2 = 0;
-        leg.obs1 = leg.obs2 = 0;
-    }
-}
-
-// Where a point's identifier lies: the navigation database, then the private waypoints
-// (a saved route may hold them, as the RTE pages take them).
-struct KnownPoint {
-    int kind = 0;
-    double latitude = 0, longitude = 0;
-};
-std::optional<KnownPoint> FindKnownPoint(std::string_view ident) {
-    if (const auto loc = rt::FindLocation(ident))
-        return KnownPoint{static_cast<int>(loc->kind), loc->latitude, loc->longitude};
-    if (const auto priv = FindPrivateWayPoint(ident))
-        return KnownPoint{kKindPrivate, priv->latitude, priv->longitude};
-    return std::nullopt;
-}
-
 // The identifier of a new point into its slot; false when it is longer than 9 characters.
 bool SetIdent(rt::PlanLeg& leg, const std::string& ident) {
     if (ident.empty() || ident.size() > static_cast<size_t>(kPointNameChars)) {
@@ -361,12 +320,6 @@ std::string StemOf(std::string_view fileName) {
     return std::string(fileName);
 }
 
-std::string StartDirectory() {
-    const std::string_view configured = rt::TextOf(rt::Params().plansDir);
-    return std::string(configured.empty() ? std::string_view("Flight Plans")
-                                          : configured.substr(0, kPlanDirChars));
-}
-
 int WholeOf(float v) {
     if (!(std::fabs(v) < 2e9f)) return 0;
     return static_cast<int>(v);
@@ -396,8 +349,48 @@ PlanFilesState& PlanFiles() {
     return g_files;
 }
 
+void ClearPointSlot(rt::PlanLeg& leg) {
+    leg.latitude = leg.longitude = 0;
+    leg.speed = leg.altitude = 0;
+    leg.bearing = leg.distance = 0;
+    leg.com1 = leg.com2 = 0;
+    leg.adf1 = leg.adf2 = 0;
+    leg.nav1 = leg.nav2 = 0;
+    leg.verticalSpeed = 0;
+    leg.obs1 = leg.obs2 = -1;
+    leg.name.fill(0);
+    leg.nav1Name.fill(0);
+    leg.nav2Name.fill(0);
+}
+
+void ClearProcedure(rt::TransferProcedure& p) {
+    p.legCount = 0;
+    for (auto& leg : p.legs) {
+        leg.serial = -1;
+        leg.latitude = leg.longitude = 0;
+        leg.com1 = leg.com2 = 0;
+        leg.adf1 = leg.adf2 = 0;
+        leg.nav1 = leg.nav2 = 0;
+        leg.obs1 = leg.obs2 = 0;
+    }
+}
+
+std::optional<KnownPoint> FindKnownPoint(std::string_view ident) {
+    if (const auto loc = rt::FindLocation(ident))
+        return KnownPoint{static_cast<int>(loc->kind), loc->latitude, loc->longitude};
+    if (const auto priv = FindPrivateWayPoint(ident))
+        return KnownPoint{kKindPrivate, priv->latitude, priv->longitude};
+    return std::nullopt;
+}
+
+std::string ConfiguredPlanDirectory() {
+    const std::string_view configured = rt::TextOf(rt::Params().plansDir);
+    return std::string(configured.empty() ? std::string_view("Flight Plans")
+                                          : configured.substr(0, kPlanDirChars));
+}
+
 std::string PlanDirectory() {
-    if (g_files.planDir[0] == 0) rt::CopyText(g_files.planDir, StartDirectory());
+    if (g_files.planDir[0] == 0) rt::CopyText(g_files.planDir, ConfiguredPlanDirectory());
     return std::string(rt::TextOf(g_files.planDir));
 }
 
@@ -574,14 +567,11 @@ bool SaveFlightPlan() {
     return true;
 }
 
-int LoadFlightPlanFileNames(const std::string& dir) {
+int ListPlanFolder(const std::string& dir, const FileListFilter& filter) {
     g_files.entryCount = 0;
-    rt::SimLogF("LoadFlightPlanFileNames() - WildCard: %s\\*.*\n", dir.c_str());
     const std::string native = plat::NativePath(dir);
-    if (!plat::DirectoryExists(native)) {
-        rt::SimLog("LoadFlightPlanFileNames() - Invalid File Handle\n");
-        return 0;
-    }
+    if (!plat::DirectoryExists(native)) return -1;
+    const std::string lowerExtension = Lower(filter.extension);
     for (const std::string& name : plat::ListDirectory(native, "*")) {
         if (g_files.entryCount >= kMaxPlanFiles) break;
         // Names of 50 characters or more do not fit the list: left out, files and
@@ -590,10 +580,12 @@ int LoadFlightPlanFileNames(const std::string& dir) {
         int kind = 0;
         std::string shown = name;
         if (plat::DirectoryExists(plat::JoinPath(native, name))) {
-            kind = kEntryDirectory;
-        } else if (name.size() > kPlanFileExtension.size() && name.ends_with(kPlanFileExtension)) {
+            if (filter.directories) kind = kEntryDirectory;
+        } else if (name.size() > filter.extension.size() &&
+                   (filter.anyCase ? Lower(name).ends_with(lowerExtension)
+                                   : name.ends_with(filter.extension))) {
             kind = kEntryPlanFile;
-            shown = StemOf(name);
+            shown.resize(name.size() - filter.extension.size());
         }
         if (kind == 0) continue;
         PlanFileEntry& e = g_files.entries[static_cast<size_t>(g_files.entryCount++)];
@@ -601,6 +593,22 @@ int LoadFlightPlanFileNames(const std::string& dir) {
         rt::CopyText(e.name, Upper(shown));
     }
     return g_files.entryCount;
+}
+
+void StepFileListPage(int step, int pages) {
+    g_files.pageIndex += step;
+    if (g_files.pageIndex >= pages) g_files.pageIndex = 0;
+    if (g_files.pageIndex < 0) g_files.pageIndex = pages - 1;
+}
+
+int LoadFlightPlanFileNames(const std::string& dir) {
+    rt::SimLogF("LoadFlightPlanFileNames() - WildCard: %s\\*.*\n", dir.c_str());
+    const int count = ListPlanFolder(dir, {.extension = kPlanFileExtension, .directories = true});
+    if (count < 0) {
+        rt::SimLog("LoadFlightPlanFileNames() - Invalid File Handle\n");
+        return 0;
+    }
+    return count;
 }
 
 }  // namespace cdu

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ constexpr int kPlanFileNameChars = 49;
 constexpr int kPlanFileWordChars = 9;
 constexpr int kProcedureNameChars = 12;
 constexpr int kStationNameChars = 6;
+constexpr int kPlanFilesPerPage = 5;
 constexpr std::string_view kPlanFileExtension = ".fpf";
 
 enum PlanFileKind : int { kEntryDirectory = 1, kEntryPlanFile = 2 };
@@ -31,19 +33,52 @@ struct PlanFileEntry {
     int kind = 0;
 };
 
-// The plan directory and the FLIGHT PLANS page's list, used by the page thread only.
+// The plan directory and the file list with its page index, used by the page thread
+// only. The FLIGHT PLANS page and the simulator plans' import list both show the list:
+// whichever is entered lists its files anew.
 struct PlanFilesState {
     std::array<char, kPlanDirChars + 1> planDir{};  // "" until first used: the start value
     int depth = 0;                                  // levels below the start
     std::array<PlanFileEntry, kMaxPlanFiles> entries{};
     int entryCount = 0;
+    int pageIndex = 0;  // the page of the list shown, five entries a page
 };
 PlanFilesState& PlanFiles();
 
+// The plan directory as configured: the keyword "plansdir" (cut to 49 characters), or
+// "Flight Plans" when it is empty.
+std::string ConfiguredPlanDirectory();
 // The current plan directory: the one the FLIGHT PLANS page stands in, at first the
-// keyword "plansdir" (cut to 49 characters), or "Flight Plans".
+// configured one.
 std::string PlanDirectory();
 void SetPlanDirectory(std::string_view dir);
+
+// What a listing of a folder puts into the file list.
+struct FileListFilter {
+    std::string_view extension;  // the files listed (shown without it)
+    bool anyCase = false;        // the extension compared without regard to case
+    bool directories = false;    // sub-directories listed too (kind 1)
+};
+// Fills the file list anew from the folder dir (a path with "\" separators): entries
+// named with fewer than 50 characters, upper-cased, at most 50. The number of entries,
+// or -1 (an empty list) when the folder cannot be read.
+int ListPlanFolder(const std::string& dir, const FileListFilter& filter);
+// PREV PAGE (-1) or NEXT PAGE (+1) over a list of the given number of pages: past the
+// last comes the first, before the first the last.
+void StepFileListPage(int step, int pages);
+
+// A point slot as a load finds it: no position, no values, no names.
+void ClearPointSlot(rt::PlanLeg& leg);
+// A procedure as a load finds it: no legs.
+void ClearProcedure(rt::TransferProcedure& p);
+
+// A point's identifier in the navigation database or among the private waypoints (a
+// saved route may hold them, as the RTE pages take them): its kind and position.
+struct KnownPoint {
+    int kind = 0;
+    double latitude = 0, longitude = 0;
+};
+std::optional<KnownPoint> FindKnownPoint(std::string_view ident);
 
 // Why a plan file could not be read: the message for the message line ("" when only
 // the log tells).

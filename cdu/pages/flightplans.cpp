@@ -15,19 +15,16 @@ namespace cdu {
 
 namespace {
 
-constexpr int kEntriesPerPage = 5;
 constexpr double kTitleX = 0.392;
 constexpr int kDirectoryColour = -d3d::kFontGreen;
 
-int g_pageIndex = 0;
-
 int PageCount() {
-    return (PlanFiles().entryCount - 1) / kEntriesPerPage + 1;
+    return (PlanFiles().entryCount - 1) / kPlanFilesPerPage + 1;
 }
 
 void ListAgain() {
     LoadFlightPlanFileNames(PlanDirectory());
-    g_pageIndex = 0;
+    PlanFiles().pageIndex = 0;
 }
 
 // Opened from NAV DATA: the current plan directory from its first page.
@@ -40,9 +37,9 @@ void EnterFlightPlans() {
 void DisplayFlightPlans() {
     const PlanFilesState& files = PlanFiles();
     DrawTitleAt("FLIGHT PLANS", kTitleX);
-    DrawPageCounter(g_pageIndex + 1, PageCount());
-    for (int row = 1; row <= kEntriesPerPage; ++row) {
-        const int e = kEntriesPerPage * g_pageIndex + row - 1;
+    DrawPageCounter(files.pageIndex + 1, PageCount());
+    for (int row = 1; row <= kPlanFilesPerPage; ++row) {
+        const int e = kPlanFilesPerPage * files.pageIndex + row - 1;
         if (e >= files.entryCount) break;
         const PlanFileEntry& entry = files.entries[static_cast<size_t>(e)];
         DrawLine(Side::Left, rt::TextOf(entry.name), RowSize::Large, row,
@@ -94,9 +91,9 @@ void FlightPlansLineSelect(int key) {
     if (key == 6) return Climb();
     const bool left = key <= 6;
     const int row = left ? key : key - 6;
-    if (row > kEntriesPerPage) return;
+    if (row > kPlanFilesPerPage) return;
     const PlanFilesState& files = PlanFiles();
-    const int e = kEntriesPerPage * g_pageIndex + row - 1;
+    const int e = kPlanFilesPerPage * files.pageIndex + row - 1;
     // Only a listed entry: an empty name would name the plan directory itself.
     if (e >= files.entryCount) return;
     const std::string name(rt::TextOf(files.entries[static_cast<size_t>(e)].name));
@@ -107,10 +104,7 @@ void FlightPlansLineSelect(int key) {
 }
 
 void FlightPlansPrevNext(int step) {
-    const int pages = PageCount();
-    g_pageIndex += step;
-    if (g_pageIndex >= pages) g_pageIndex = 0;
-    if (g_pageIndex < 0) g_pageIndex = pages - 1;
+    StepFileListPage(step, PageCount());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cdu/cdustate.h"
 #include "cdu/flightplan.h"
 #include "cdu/pageframe.h"
+#include "cdu/pages/fsxplans.h"
 #include "cdu/pages/sidstarmaint.h"
 #include "cdu/pagetable.h"
 #include "runtime/fixedtext.h"
@@ -18,6 +19,7 @@
 namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
+extern const OptionsSubPageRecord kFsxPlansSubPage;
 
 namespace {
 
@@ -44,6 +46,10 @@ void LineSelectOptions(int key) {
     if (key == 2) {
         if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
         Cdu().OptionsSubPage = 2;
+    } else if (key == 3) {
+        ExportFromOptions();
+    } else if (key == 4) {
+        EnterFsxFlightPlans();
     } else if (key == 9) {
         EnterSidStarMaint();
         ShowPage(PAGE_SIDSTAR_MAINT);
@@ -118,6 +124,7 @@ const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
 constexpr std::array kSubPages = {
     &kOptionsSubPage,   // 1 OPTIONS
     &kFpReviewSubPage,  // 2 FP REVIEW
+    &kFsxPlansSubPage,  // 4 FSX FLIGHT PLANS
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {

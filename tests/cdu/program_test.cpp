@@ -620,3 +620,49 @@ TEST_F(CduProgram, WithoutRunwayDataOrStoreDepArrRunsOn) {
     EXPECT_NE(log.find("LoadRunwayData() - no runway data\n"), std::string::npos) << log;
     EXPECT_NE(log.find("LoadProcStore() - no procedure store\n"), std::string::npos) << log;
 }
+
+// OPTIONS 3L writes the typed route as a simulator plan into the plan folder; 4L lists the
+// folder's simulator plans, and a name's key imports that plan in place of the route.
+TEST_F(CduProgram, SimulatorPlanExportedAndAnotherImported) {
+    Config("cdutype 737\n");
+    ASSERT_TRUE(plat::MakeDirectories(work_ / "Flight Plans"));
+    testenv::WriteFile(work_ / "Flight Plans/KAPA KPUB.pln",
+                       "<?xml version=\"1.0\"?>\r\n<FlightPlan.FlightPlan>\r\n"
+                       "<ATCWaypoint id=\"KAPA\"><WorldPosition>N39\xC2\xB0 34' 12.00\","
+                       "W104\xC2\xB0 50' 56.00\",+0</WorldPosition></ATCWaypoint>\r\n"
+                       "<ATCWaypoint id=\"KPUB\"><WorldPosition>N38\xC2\xB0 17' 21.00\","
+                       "W104\xC2\xB0 29' 48.00\",+0</WorldPosition></ATCWaypoint>\r\n"
+                       "</FlightPlan.FlightPlan>\r\n");
+    std::vector<std::string> s = TypedRoute();
+    s.push_back(FunctionKey(6));     // MENU
+    s.push_back(LineKey(4, true));   // ORBENA>
+    s.push_back(LineKey(3, false));  // FP EXPORT
+    s.push_back("wait 400");
+    s.push_back(LineKey(4, false));  // FP IMPORT
+    s.push_back("wait 400");
+    s.push_back(LineKey(1, false));  // KAPA KPUB
+    s.push_back("wait 400");
+    s.push_back(FunctionKey(2));  // RTE
+    Script(s, 3000, 150);
+    const auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 40000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(FirstWith(frames, "FP EXPORTED"), nullptr);
+    const std::string exported = testenv::ReadFile(work_ / "Flight Plans/KDEN KCOS.pln");
+    EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_NE(exported.find("<ATCWaypoint id=\"POWDR\">\r\n"), std::string::npos);
+    const Frame* list = FirstWith(frames, "FSX FLIGHT PLANS");
+    ASSERT_NE(list, nullptr);
+    for (const char* t : {"1/1", "KAPA KPUB", "KDEN KCOS", "<RETURN"})
+        EXPECT_TRUE(HasText(*list, -1, t)) << t;
+    EXPECT_NE(FirstWith(frames, "FP IMPORTED"), nullptr);
+    const Frame& last = frames.back();
+    for (const char* t : {"RTE", "KAPA", "KPUB", "ACTIVATE>"})
+        EXPECT_TRUE(HasText(last, -1, t)) << t;
+    EXPECT_EQ(CountText(last, "KDEN"), 0);
+    const std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("ImportFlightPlan() - 2 points imported from Flight Plans\\KAPA KPUB.pln\n"),
+              std::string::npos)
+        << log;
+}
