@@ -18,6 +18,7 @@
 namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
+extern const OptionsSubPageRecord kRadiosSubPage;
 
 namespace {
 
@@ -44,6 +45,8 @@ void LineSelectOptions(int key) {
     if (key == 2) {
         if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
         Cdu().OptionsSubPage = 2;
+    } else if (key == 5) {
+        Cdu().OptionsSubPage = 5;
     } else if (key == 9) {
         EnterSidStarMaint();
         ShowPage(PAGE_SIDSTAR_MAINT);
@@ -118,6 +121,7 @@ const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
 constexpr std::array kSubPages = {
     &kOptionsSubPage,   // 1 OPTIONS
     &kFpReviewSubPage,  // 2 FP REVIEW
+    &kRadiosSubPage,    // 5 RADIOS
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {
