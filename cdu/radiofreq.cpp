@@ -56,7 +56,7 @@ std::optional<int16_t> ObsCourse(std::string_view entry) {
 
 int32_t FrequencyBcd(int32_t hundredths) {
     int32_t bcd = 0;
-    for (int32_t place = 1000; place > 0; place /= 10) bcd = bcd << 4 | (hundredths / place) % 10;
+    for (int32_t place = 1000; place > 0; place /= 10) bcd = (bcd << 4) | (hundredths / place) % 10;
     return bcd;
 }
 

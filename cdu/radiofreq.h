@@ -1,8 +1,8 @@
 // The checks of radio entries typed into the scratchpad, shared by the per-leg RADIOS
 // page and the RADIOS page: COM and NAV frequencies to their channel spacing, ADF
 // frequencies and OBS courses. Each gives the value as it is stored, or nothing for
-// an entry out of range ("INVALID FREQ", "INVALID OBS"). And the BCD form in which the
-// simulator takes a COM or NAV frequency.
+// an entry out of range ("INVALID FREQ", "INVALID OBS"). Also the BCD form in which
+// the simulator takes a COM or NAV frequency, and the text of a tuned one.
 #pragma once
 
 #include <cstdint>

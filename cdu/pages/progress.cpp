@@ -34,11 +34,12 @@ constexpr double kMovingKnots = 40.0;
 constexpr double kFallbackKnots = 200.0;
 // More minutes than any flight takes: an ETA beyond is no time at all.
 constexpr double kMaxMinutes = 1.0e6;
+constexpr long long kMinutesPerDay = 24 * 60;
 
 // "HHMMZ" of minutes since midnight, the hours counted modulo 24.
 std::string ClockText(long long minutes) {
     if (minutes < 0) return "eeeeZ";
-    return rt::Format("%02d%02dZ", static_cast<int>(minutes / 60 % 24),
+    return rt::Format("%02d%02dZ", static_cast<int>(minutes % kMinutesPerDay / 60),
                       static_cast<int>(minutes % 60));
 }
 
@@ -72,7 +73,7 @@ std::string DestinationEta(const rt::TransferPlan& d, int count, int start, int 
     const auto whole = WholeMinutes(minutes);
     if (!whole) return "eeeeZ";
     const long long t = timeOfDay + *whole;
-    if (t < 0 || (t / 60 % 24 + t % 60) == 0) return "eeeeZ";
+    if (t % kMinutesPerDay == 0) return "eeeeZ";  // midnight counts as no time
     return ClockText(t);
 }
 
@@ -119,7 +120,7 @@ void DisplayProgress1() {
     if (rt::GetCRd(kAltitudeRoundingVar) > 1000.0) altitude = (altitude + 50) / 100 * 100;
     Field(Side::Right, 5, "CUR ALT", rt::Format("%5d", altitude));
     // From the next waypoint when its ETA is a time of day other than midnight.
-    const bool fromNext = wptEta && *wptEta >= 0 && *wptEta % 1440 != 0;
+    const bool fromNext = wptEta && *wptEta >= 0 && *wptEta % kMinutesPerDay != 0;
     Field(Side::Right, 6, "DEST ETA", DestinationEta(d, count, fromNext ? next : 0, timeOfDay));
 }
 

@@ -217,15 +217,10 @@ TEST_F(ProgressPage, TheNextWaypointItsDistanceAndTimes) {
     const double nm = rt::DistanceNm({0.0, 0.2}, {0.0, 0.5});
     const Strings lines = ProgressLines();
     EXPECT_EQ(cdu::PageCounterText(), "1/2");
-    EXPECT_EQ(lines[1], "WPA");
     EXPECT_EQ(lines[2], rt::Format("%.1f NM", nm)) << "no leading blanks";
-    EXPECT_EQ(lines[2], "18.0 NM");
-    EXPECT_EQ(lines[3], "1003Z") << "3.6 minutes at 300 knots";
-    EXPECT_EQ(lines[4], "1000Z");
-    EXPECT_EQ(lines[7], "280 KTS");
-    EXPECT_EQ(lines[8], "300 KTS");
-    EXPECT_EQ(lines[9], "11000");
-    EXPECT_EQ(lines[10], "12345");
+    // 3.6 minutes to WPA at 300 knots; DEST ETA: the legs from WPA on, 6.0 minutes.
+    EXPECT_EQ(lines, (Strings{"", "WPA", "18.0 NM", "1003Z", "1000Z", "", "", "280 KTS", "300 KTS",
+                              "11000", "12345", "1006Z"}));
 }
 
 TEST_F(ProgressPage, EtasAcrossMidnightStayOnTheClock) {
@@ -315,17 +310,14 @@ TEST_F(ProgressPage, NumbersThatAreNoTimeOrCountAreNeverConverted) {
     Working().legs[1].altitude = 1e30f;
     Working().legs[2].distance = 1e30f;  // the last leg keeps what it carries
     cdu::Plan().legsStale = true;
-    Strings lines = ProgressLines();
-    EXPECT_EQ(lines[2], "eeeee") << "no distance from a position that is no number";
-    EXPECT_EQ(lines[3], "eeeeZ");
-    EXPECT_EQ(lines[7], "999999999 KTS");
-    EXPECT_EQ(lines[8], "  0 KTS");
-    EXPECT_EQ(lines[9], "999999999");
-    EXPECT_EQ(lines[10], "-999999900");
+    // No distance from a position that is no number; an endless ground speed takes no time.
+    EXPECT_EQ(ProgressLines(),
+              (Strings{"", "WPA", "eeeee", "eeeeZ", "1000Z", "", "", "999999999 KTS", "  0 KTS",
+                       "999999999", "-999999900", "1000Z"}));
     // A ground speed that is no number takes the fallback; a leg beyond any time gives none.
     Reals({{11, 0.0}, {2, nan}});
     Ints({{256, -1}});
-    lines = ProgressLines();
+    const Strings lines = ProgressLines();
     EXPECT_EQ(lines[8], "  0 KTS");
     EXPECT_EQ(lines[11], "eeeeZ");
     Working().legs[2].distance = 0;
