@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/fixedtext.h"
+
 namespace cdu {
 
 namespace {
@@ -50,6 +52,22 @@ std::optional<int16_t> ObsCourse(std::string_view entry) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end != text.c_str() + text.size() || v < 0 || v > 360) return std::nullopt;
     return static_cast<int16_t>(v);
+}
+
+int32_t FrequencyBcd(int32_t hundredths) {
+    int32_t bcd = 0;
+    for (int32_t place = 1000; place > 0; place /= 10) bcd = (bcd << 4) | (hundredths / place) % 10;
+    return bcd;
+}
+
+std::optional<int32_t> FrequencyBcdOfMhz(double mhz) {
+    if (!std::isfinite(mhz) || mhz < 0.0 || mhz >= 1000.0) return std::nullopt;
+    return FrequencyBcd(static_cast<int32_t>(std::trunc((mhz + 0.00001) * 100.0)));
+}
+
+std::string MhzText(double mhz, const char* format) {
+    if (mhz == 0.0 || !std::isfinite(mhz)) return "eee.ee";
+    return rt::Format(format, mhz);
 }
 
 }  // namespace cdu

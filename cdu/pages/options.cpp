@@ -20,6 +20,7 @@ namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
 extern const OptionsSubPageRecord kFsxPlansSubPage;
+extern const OptionsSubPageRecord kRadiosSubPage;
 
 namespace {
 
@@ -50,6 +51,8 @@ void LineSelectOptions(int key) {
         ExportFromOptions();
     } else if (key == 4) {
         EnterFsxFlightPlans();
+    } else if (key == 5) {
+        Cdu().OptionsSubPage = 5;
     } else if (key == 9) {
         EnterSidStarMaint();
         ShowPage(PAGE_SIDSTAR_MAINT);
@@ -125,6 +128,7 @@ constexpr std::array kSubPages = {
     &kOptionsSubPage,   // 1 OPTIONS
     &kFpReviewSubPage,  // 2 FP REVIEW
     &kFsxPlansSubPage,  // 4 FSX FLIGHT PLANS
+    &kRadiosSubPage,    // 5 RADIOS
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CPU time of the running cdu at its 100 ms frame, headless on the software renderer,
 # as a share of one core over 30 s while a page shows the demo's route (typed, activated
-# and saved by scripted input first): "rte" (the default) RTE page 2, "legs" the LEGS page.
-#   ./cockpit build && tests/bench/cdu_cpu.sh [build/release] [rte|legs]
+# and saved by scripted input first): "rte" (the default) RTE page 2, "legs" the LEGS page,
+# "progress" PROGRESS 1/2 (the PROG key after the route).
+#   ./cockpit build && tests/bench/cdu_cpu.sh [build/release] [rte|legs|progress]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BIN="${1:-$ROOT/build/release}"
@@ -18,7 +19,11 @@ case "$PAGE" in
          grep -v 'LEGS\|^22500 ' "$ROOT/cdu/demo/route-input.txt" >"$WORK/input.txt" ;;
     legs) EXPECT='"ACT RTE LEGS"'
           cp "$ROOT/cdu/demo/route-input.txt" "$WORK/input.txt" ;;
-    *) echo "page: rte or legs" >&2; exit 2 ;;
+    progress) EXPECT='"WPT NEXT"'
+          # The route up to RTE page 2, then PROG.
+          awk '/^#/ || $1 < 22500' "$ROOT/cdu/demo/route-input.txt" >"$WORK/input.txt"
+          echo "22500 click 535 663" >>"$WORK/input.txt" ;;
+    *) echo "page: rte, legs or progress" >&2; exit 2 ;;
 esac
 cd "$WORK"
 COCKPIT_ROOT="$WORK/root" COCKPIT_HEADLESS=1 COCKPIT_EXIT_AFTER=60 \

@@ -14,6 +14,9 @@
 #include "drawtrace.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "runtime/fixedtext.h"
+#include "runtime/geodesy.h"
+#include "runtime/navdb.h"
 #include "testenv.h"
 
 namespace {
@@ -665,4 +668,105 @@ TEST_F(CduProgram, SimulatorPlanExportedAndAnotherImported) {
     EXPECT_NE(log.find("ImportFlightPlan() - 2 points imported from Flight Plans\\KAPA KPUB.pln\n"),
               std::string::npos)
         << log;
+// PROGRESS and RADIOS against a manager whose scenario links the simulator and tunes the
+// radios: PROGRESS at a fixed position shows the great-circle distance to the next
+// waypoint and the time to it; RADIOS sends its entries and swaps as BCD, which the probe
+// sees; with the interface link down the next cdu only says NO SIM CON.
+TEST_F(CduProgram, ProgressAtAFixedPositionAndRadiosTunedThroughTheManager) {
+    Config("");
+    const rt::Position aircraft{39.6, -104.9};
+    testenv::WriteFile(mgrDir_ / "scenario.txt",
+                       "0 int 270 1\n0 int 271 1\n"
+                       "0 real 86 128.20\n0 real 88 121.50\n0 real 87 118.10\n0 real 89 132.45\n"
+                       "0 real 27 113.45\n0 real 30 109.10\n0 real 66 110.30\n0 real 73 117.95\n"
+                       "0 int 258 3505\n0 int 259 2800\n"
+                       "0 real 11 39.6\n0 real 12 -104.9\n0 real 2 300\n0 real 8 280\n"
+                       "0 int 13 600\n0 int 256 1\n");
+    std::vector<std::string> s = TypedRoute();  // KDEN POWDR KCOS
+    s.push_back(FunctionKey(10));               // PROG
+    s.push_back("wait 600");
+    s.push_back(FunctionKey(14));  // PROGRESS 2/2
+    s.push_back("wait 600");
+    s.push_back(FunctionKey(6));     // MENU
+    s.push_back(LineKey(4, true));   // ORBENA>
+    s.push_back(LineKey(5, false));  // SET RADIOS
+    s.push_back("wait 600");
+    Append(s, Typed("122.8"));
+    s.push_back(LineKey(1, false));  // COM1 ACT
+    Append(s, Typed("113.47"));
+    s.push_back(LineKey(1, true));  // NAV1 ACT
+    Append(s, Typed("S"));
+    s.push_back(LineKey(2, false));  // COM1 swap
+    Append(s, Typed("1750"));
+    s.push_back(LineKey(5, false));  // ADF1
+    Append(s, Typed("136.98"));
+    s.push_back(LineKey(3, false));  // COM2 ACT: out of range
+    s.push_back("wait 600");
+    Script(s, 4000, 120);
+    auto mgr = Manager({"--verbose", "--scenario", mgrDir_ / "scenario.txt"});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
+                work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("16"), 40000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    // The next waypoint's distance and time as the runtime measures them.
+    rt::LoadNavDatabase(work_ / "HlxData.dat");
+    const auto powdr = rt::FindLocation("POWDR");
+    ASSERT_TRUE(powdr.has_value());
+    const double nm = rt::DistanceNm(aircraft, {powdr->latitude, powdr->longitude});
+    const int eta = 600 + static_cast<int>(nm / 300 * 60);
+    const auto frames = Frames(work_ / "trace.txt");
+    const Frame* progress = FirstWith(frames, "WPT DTG");
+    ASSERT_NE(progress, nullptr);
+    for (const std::string& t :
+         {std::string("1/2"), std::string("POWDR"), rt::Format("%.1f NM", nm),
+          rt::Format("%02d%02dZ", eta / 60, eta % 60), std::string("1000Z"), std::string("280 KTS"),
+          std::string("300 KTS")})
+        EXPECT_TRUE(HasText(*progress, -1, t)) << t;
+    const Frame* radios2 = FirstWith(frames, "NAV 2");
+    ASSERT_NE(radios2, nullptr);
+    for (const char* t : {"2/2", "128.20", "118.10", "113.45", "110.30"})
+        EXPECT_TRUE(HasText(*radios2, -1, t)) << t;
+    const Frame* radios = FirstWith(frames, "COM1 STBY");
+    ASSERT_NE(radios, nullptr);
+    for (const char* t : {"RADIOS", "128.200", "121.500", "118.100", "132.450", " 350.5", "113.45",
+                          "109.10", "110.30", "117.95", " 280.0", "<RETURN"})
+        EXPECT_TRUE(HasText(*radios, -1, t)) << t;
+    EXPECT_NE(FirstWith(frames, "INVALID FREQ"), nullptr);
+
+    // At the probe, in order: the entries, then the swap of 121.50 and 128.20.
+    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [258]=17500", 5000))
+        << testenv::ReadFile(work_ / "probe.txt");
+    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    size_t at = 0;
+    for (const char* t :
+         {"var [297]=8832", "var [126]=4933", "var [297]=8528", "var [258]=17500"}) {
+        at = out.find(t, at);
+        EXPECT_NE(at, std::string::npos) << t << "\n" << out;
+    }
+    EXPECT_NE(out.find("var [116]=10272"), std::string::npos) << "0x2820, not 0x2819\n" << out;
+    EXPECT_EQ(out.find("var [298]="), std::string::npos) << out;
+
+    // The interface link down: no key gets through.
+    Child probe2(
+        NETPROBE_EXE,
+        {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "14", "--port", "9093", "271=0"},
+        work_.path(), Env("90"), work_ / "probe2.txt");
+    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [271]=0", 5000));
+    std::remove((work_ / "trace.txt").c_str());
+    s = {FunctionKey(6), LineKey(4, true), LineKey(5, false)};
+    Append(s, Typed("118.1"));
+    s.push_back(LineKey(1, false));
+    s.push_back("wait 400");
+    Script(s, 4000, 120);
+    r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("7"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames2 = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames2.empty());
+    EXPECT_TRUE(HasText(frames2.back(), -1, "NO SIM CON"));
+    EXPECT_TRUE(HasText(frames2.back(), -1, "COM1 STBY")) << "still on RADIOS";
+    EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [297]=11810"), std::string::npos);
 }
