@@ -18,6 +18,7 @@
 namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
+extern const OptionsSubPageRecord kNavCtlrSubPage, kAutopilotSubPage;
 
 namespace {
 
@@ -41,6 +42,8 @@ bool PlanActive() {
 }
 
 void LineSelectOptions(int key) {
+    if (key == 7) Cdu().OptionsSubPage = 3;  // NAV CTLR>
+    if (key == 8) Cdu().OptionsSubPage = 6;  // AUTO PILOT>
     if (key == 2) {
         if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
         Cdu().OptionsSubPage = 2;
@@ -116,8 +119,10 @@ const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
 
 // By sub-page number.
 constexpr std::array kSubPages = {
-    &kOptionsSubPage,   // 1 OPTIONS
-    &kFpReviewSubPage,  // 2 FP REVIEW
+    &kOptionsSubPage,    // 1 OPTIONS
+    &kFpReviewSubPage,   // 2 FP REVIEW
+    &kNavCtlrSubPage,    // 3 NAV CTLR
+    &kAutopilotSubPage,  // 6 AUTOPILOT
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {
