@@ -21,6 +21,7 @@ namespace cdu {
 // The records of the other sub-pages are defined in their pages' files and declared here.
 extern const OptionsSubPageRecord kFsxPlansSubPage;
 extern const OptionsSubPageRecord kRadiosSubPage;
+extern const OptionsSubPageRecord kNavCtlrSubPage, kAutopilotSubPage;
 
 namespace {
 
@@ -44,6 +45,8 @@ bool PlanActive() {
 }
 
 void LineSelectOptions(int key) {
+    if (key == 7) Cdu().OptionsSubPage = 3;  // NAV CTLR>
+    if (key == 8) Cdu().OptionsSubPage = 6;  // AUTO PILOT>
     if (key == 2) {
         if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
         Cdu().OptionsSubPage = 2;
@@ -129,6 +132,10 @@ constexpr std::array kSubPages = {
     &kFpReviewSubPage,  // 2 FP REVIEW
     &kFsxPlansSubPage,  // 4 FSX FLIGHT PLANS
     &kRadiosSubPage,    // 5 RADIOS
+    &kOptionsSubPage,    // 1 OPTIONS
+    &kFpReviewSubPage,   // 2 FP REVIEW
+    &kNavCtlrSubPage,    // 3 NAV CTLR
+    &kAutopilotSubPage,  // 6 AUTOPILOT
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {

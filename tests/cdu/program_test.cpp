@@ -769,4 +769,100 @@ TEST_F(CduProgram, ProgressAtAFixedPositionAndRadiosTunedThroughTheManager) {
     EXPECT_TRUE(HasText(frames2.back(), -1, "NO SIM CON"));
     EXPECT_TRUE(HasText(frames2.back(), -1, "COM1 STBY")) << "still on RADIOS";
     EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [297]=11810"), std::string::npos);
+// The autopilot and the navigation displays from the cdu: with the simulator linked, the
+// entries and keys of AUTOPILOT and NAV CTLR reach the network with their values.
+TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
+    Config("");
+    std::vector<std::string> s = {FunctionKey(6)};  // MENU
+    s.push_back(LineKey(4, true));                  // ORBENA>: OPTIONS
+    s.push_back(LineKey(2, true));                  // AUTO PILOT>
+    Append(s, Typed("204"));
+    s.push_back(LineKey(3, true));   // MINIMUMS 200
+    s.push_back(LineKey(1, false));  // FLIGHT DIR: 173 := not 171
+    s.push_back(FunctionKey(14));    // page 2
+    Append(s, Typed("12345"));
+    s.push_back(LineKey(2, true));  // ALTITUDE 12300
+    Append(s, Typed("250"));
+    s.push_back(LineKey(3, true));  // SPEED
+    Append(s, Typed("361"));
+    s.push_back(LineKey(4, true));  // HEADING: refused
+    s.push_back("wait 400");
+    Append(s, {"key 8", "key 8", "key 8", "key 8"});  // the message, then the entry
+    Append(s, Typed("90"));
+    s.push_back(LineKey(4, true));   // HEADING 90
+    s.push_back(LineKey(6, false));  // <RETURN
+    s.push_back(LineKey(1, true));   // NAV CTLR>
+    s.push_back(LineKey(1, true));   // captain's mode 0 -> 1
+    s.push_back(LineKey(2, true));   // captain's range 0 -> 1
+    s.push_back(FunctionKey(14));    // NAV FO
+    s.push_back(LineKey(3, false));  // first officer's airports 1 -> 0
+    s.push_back("wait 400");
+    Script(s, 5000, 150);
+    auto mgr = Manager({});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
+                 "270=1", "271=1"},
+                work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("15"), 40000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [230]=0", 3000))
+        << testenv::ReadFile(work_ / "probe.txt");
+    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    for (const char* v : {"var [58]=200", "var [173]=1", "var [123]=12300", "var [124]=250",
+                          "var [122]=90", "var [236]=1", "var [225]=1"})
+        EXPECT_NE(out.find(v), std::string::npos) << v << "\n" << out;
+    EXPECT_EQ(out.find("var [122]=361"), std::string::npos) << out;
+
+    const auto frames = Frames(work_ / "trace.txt");
+    const Frame* page1 = FirstWith(frames, "MINIMUMS>");
+    ASSERT_NE(page1, nullptr);
+    for (const char* t : {"AUTOPILOT", "1/2", "FLIGHT DIR", "TO/GA", "<RETURN"})
+        EXPECT_TRUE(HasText(*page1, -1, t)) << t;
+    const Frame* page2 = FirstWith(frames, "ALT HOLD");
+    ASSERT_NE(page2, nullptr);
+    for (const char* t : {"AUTOPILOT", "2/2", "ALTITUDE", "SPEED", "HEADING"})
+        EXPECT_TRUE(HasText(*page2, -1, t)) << t;
+    EXPECT_NE(FirstWith(frames, "INVALID HDG"), nullptr);
+    // The captain's side shows the mode and range its keys set.
+    const Frame* capt = nullptr;
+    for (const auto& f : frames)
+        if (CountText(f, "NAV CAPT") > 0 && CountText(f, "EXP MAP ARC") > 0) capt = &f;
+    ASSERT_NE(capt, nullptr);
+    EXPECT_TRUE(HasText(*capt, -1, "10 NM"));
+    EXPECT_TRUE(HasText(frames.back(), -1, "NAV FO"));
+}
+
+// With the simulator's links down, AUTOPILOT's entries of page 2 say NO SIM and send
+// nothing; the minimums of page 1 go out all the same.
+TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
+    Config("");
+    std::vector<std::string> s = {FunctionKey(6), LineKey(4, true), LineKey(2, true)};
+    Append(s, Typed("205"));
+    s.push_back(LineKey(3, true));  // MINIMUMS 210
+    s.push_back(FunctionKey(14));
+    Append(s, Typed("12345"));
+    s.push_back(LineKey(2, true));  // ALTITUDE: NO SIM
+    s.push_back("wait 600");
+    Script(s, 5000, 150);
+    auto mgr = Manager({});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
+                 "270=0", "271=0"},
+                work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 40000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [58]=210", 3000))
+        << testenv::ReadFile(work_ / "probe.txt");
+    EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [123]="), std::string::npos);
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    const Frame& last = frames.back();
+    EXPECT_TRUE(HasText(last, -1, "NO SIM"));
+    EXPECT_TRUE(HasText(last, -1, "ALTITUDE"));
+    EXPECT_EQ(CountText(last, "12345"), 0) << "the message line hides the kept entry";
 }
