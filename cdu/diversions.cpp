@@ -32,20 +32,6 @@ std::mutex g_threadMutex;
 std::thread g_thread;
 std::atomic<bool> g_stop{false};
 
-// The linked airports in list order, copied under the list's lock. The records stay
-// where they are for the life of the database; only their links change.
-bool CopyAirportList(std::vector<const rt::AirportRec*>& out) {
-    out.clear();
-    out.reserve(rt::kMaxLinked);
-    rt::ResourceLock lock(rt::AirportLock(), "ClosestAirports");
-    if (!lock.Held()) return false;
-    // Never more than the list can hold, whatever its links say.
-    for (const rt::AirportRec* a = rt::AirportAnchor();
-         a != nullptr && out.size() < static_cast<size_t>(rt::kMaxLinked); a = a->next)
-        out.push_back(a);
-    return true;
-}
-
 int SlotOfName(const DiversionTable& table, std::string_view name) {
     for (int i = 0; i < kDiversionSlots; ++i)
         if (!table.slots[i].Empty() && rt::TextOf(table.slots[i].name) == name) return i;
@@ -112,6 +98,18 @@ void DivertCandidate(DiversionTable& table, const rt::AirportRec& airport) {
     }
 }
 
+bool CopyAirportList(std::vector<const rt::AirportRec*>& out) {
+    out.clear();
+    out.reserve(rt::kMaxLinked);
+    rt::ResourceLock lock(rt::AirportLock(), "ClosestAirports");
+    if (!lock.Held()) return false;
+    // Never more than the list can hold, whatever its links say.
+    for (const rt::AirportRec* a = rt::AirportAnchor();
+         a != nullptr && out.size() < static_cast<size_t>(rt::kMaxLinked); a = a->next)
+        out.push_back(a);
+    return true;
+}
+
 DiversionTable RankAirports(std::span<const rt::AirportRec* const> airports, rt::Position aircraft,
                             int minFeet) {
     DiversionTable table;
@@ -121,22 +119,24 @@ DiversionTable RankAirports(std::span<const rt::AirportRec* const> airports, rt:
     return table;
 }
 
-bool ClosestAirportsTurn() {
-    const rt::Position aircraft = rt::AircraftPosition();
-    std::vector<const rt::AirportRec*> airports;
-    if (!CopyAirportList(airports)) return false;
-    const DiversionTable ranked = RankAirports(airports, aircraft, MinRunwayLength());
-
+bool PutDiversionTable(const DiversionTable& table) {
     rt::RecordLock lock(g_mutex, "ClosestAirports");
     if (!lock.Held()) return false;
     DiversionState& s = g_state;
     const bool selected = s.selected >= 1 && s.selected <= kDiversionSlots;
     const std::string name =
         selected ? std::string(rt::TextOf(s.table.slots[s.selected - 1].name)) : std::string();
-    s.table = ranked;
-    const int slot = name.empty() ? -1 : SlotOfName(ranked, name);
+    s.table = table;
+    const int slot = name.empty() ? -1 : SlotOfName(table, name);
     s.selected = slot >= 0 ? slot + 1 : -1;
     return true;
+}
+
+bool ClosestAirportsTurn() {
+    const rt::Position aircraft = rt::AircraftPosition();
+    std::vector<const rt::AirportRec*> airports;
+    if (!CopyAirportList(airports)) return false;
+    return PutDiversionTable(RankAirports(airports, aircraft, MinRunwayLength()));
 }
 
 void StartClosestAirports() {
