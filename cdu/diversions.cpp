@@ -175,6 +175,7 @@ bool DivertNow(const DiversionSlot& to, rt::Position aircraft) {
         p.header.active = 1;
         p.header.flightNumber.fill(0);
         p.header.label.fill(0);
+        plan.CoRouteName.fill(0);  // no company route any more
         // Nothing of the old plan stays: its points, its SID and its STAR.
         p.sid = rt::TransferProcedure{};
         p.star = rt::TransferProcedure{};
@@ -182,8 +183,8 @@ bool DivertNow(const DiversionSlot& to, rt::Position aircraft) {
             p.legs[i] = rt::PlanLeg{};
             p.legs[i].index = static_cast<int16_t>(i);
             p.legs[i].obs1 = p.legs[i].obs2 = -1;
+            p.legs[i].serial = kDiversionSerial;
         }
-        for (auto& leg : p.legs) leg.serial = kDiversionSerial;
         for (auto& leg : p.sid.legs) leg.serial = kDiversionSerial;
         for (auto& leg : p.star.legs) leg.serial = kDiversionSerial;
         auto point = [&](int i, std::string_view name, rt::Position at) {

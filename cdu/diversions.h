@@ -66,14 +66,21 @@ bool HasLongRunway(const rt::AirportRec& airport, int minFeet);
 // as one already there goes below it.
 void DivertCandidate(DiversionTable& table, const rt::AirportRec& airport);
 
-// The table of the airports given (in list order) that have a long enough runway.
+// One turn of the thread is these three steps:
+// the airport manager's linked airports, in list order, copied under "AIRMutex" (at most
+// as many as the list may hold); false when the lock could not be taken. The records stay
+// where they are for the life of the database; only their links change.
+bool CopyAirportList(std::vector<const rt::AirportRec*>& out);
+// The table of those airports (offered in that order) that have a long enough runway,
+// ranked with no lock held.
 DiversionTable RankAirports(std::span<const rt::AirportRec* const> airports, rt::Position aircraft,
                             int minFeet);
+// The new table put in place under "Diversion Mutex"; the selection follows its airport
+// by name to its new slot (-1 when the airport is no longer in the table). False when
+// the lock could not be taken: the table stays as it was.
+bool PutDiversionTable(const DiversionTable& table);
 
-// One turn of the thread: the airport list copied under "AIRMutex", ranked from the
-// aircraft position, and put in place under "Diversion Mutex"; the selection follows its
-// airport by name to its new slot (-1 when it is no longer in the table). False when a
-// lock could not be taken (the table stays as it was).
+// A whole turn, from the aircraft position and the minimum runway length of the moment.
 bool ClosestAirportsTurn();
 
 // The thread: a turn every 5 s from the start until StopClosestAirports.

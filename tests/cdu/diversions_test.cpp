@@ -402,6 +402,7 @@ TEST_F(Diversions, DivertNowMakesTheDirectPlan) {
     Working().star.legCount = 2;
     rt::CopyText(Working().header.flightNumber, "CKP12");
     rt::CopyText(Working().header.label, "STD");
+    rt::CopyText(cdu::Plan().CoRouteName, "LONG1 LONG4");
     cdu::Plan().PlanModified = true;
     ASSERT_TRUE(cdu::RefreshDisplayLegs("test", true));
     for (int v : {254, 252, 170}) rt::SetCRi(v, 1);
@@ -438,6 +439,7 @@ TEST_F(Diversions, DivertNowMakesTheDirectPlan) {
     EXPECT_EQ(p.header.active, 1);
     EXPECT_EQ(rt::TextOf(p.header.flightNumber), "");
     EXPECT_EQ(rt::TextOf(p.header.label), "");
+    EXPECT_EQ(rt::TextOf(cdu::Plan().CoRouteName), "");
     EXPECT_EQ(p.sid.legCount, 0);
     EXPECT_EQ(p.star.legCount, 0);
     EXPECT_EQ(rt::TextOf(p.sid.name), "");
