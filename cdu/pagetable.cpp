@@ -11,9 +11,10 @@ extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPa
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
 extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage, kSidStarMaintGroup;
+extern const PageRecord kAltnAirportsPage;
 
 namespace {
-// By page number. Not here yet: ALTN AIRPORTS and TAKEOFF.
+// By page number. Not here yet: TAKEOFF.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
@@ -29,6 +30,7 @@ constexpr std::array kPages = {
     &kSelectWaypointPage,  // 12 SELECT WAYPOINT
     &kLegRadiosPage,       // 13 per-leg RADIOS
     &kRteViaPage,          // 15 RTE pages 2 and following
+    &kAltnAirportsPage,    // 17 ALTN AIRPORTS
     &kFixPage,             // 18 FIX
     &kDepArrGroup,         // 21 DEP/ARR group
     &kSidStarMaintGroup,   // 22 SID/STAR maintenance group

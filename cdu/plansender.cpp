@@ -19,6 +19,7 @@ namespace cdu {
 namespace {
 
 SenderState g_sender;
+std::atomic<bool> g_sendRequested{false};
 
 constexpr uint32_t kPassMs = 1000;
 constexpr uint32_t kDatagramGapMs = 10;
@@ -156,6 +157,10 @@ bool SendDiskPlan() {
     return true;
 }
 
+void RequestPlanSend() {
+    g_sendRequested = true;
+}
+
 void SendFlightPlanPass(uint32_t nowMs) {
     TakeOverDiskPlan();
     int32_t serial = 0, count = 0;
@@ -171,7 +176,8 @@ void SendFlightPlanPass(uint32_t nowMs) {
     // A changed plan goes out at once; only an active one is sent, so only it is rebuilt.
     // The periodic sends count from the last send, so a plan goes again ten seconds after
     // its activation.
-    if (serial != g_sender.lastSentSerial && count >= 1 && active) {
+    const bool requested = g_sendRequested.exchange(false);
+    if ((serial != g_sender.lastSentSerial || requested) && count >= 1 && active) {
         RefreshDisplayLegs("SendFlightPlanThread()", true);
         SendDispPlan();
         SendDiskPlan();
@@ -196,6 +202,7 @@ void SendFlightPlanThread(const std::atomic<bool>* stop) {
 
 void ResetSenderForTest() {
     g_sender = SenderState{};
+    g_sendRequested = false;
 }
 
 }  // namespace cdu

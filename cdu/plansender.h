@@ -34,6 +34,10 @@ constexpr uint32_t kResendMs = 10000;
 void SendFlightPlanThread(const std::atomic<bool>* stop);
 // One pass of the thread at the tick count nowMs.
 void SendFlightPlanPass(uint32_t nowMs);
+// Has the next pass send the active plan although its serial is the one sent last: a
+// plan written anew under a fixed serial (a diversion) must not be taken for the plan
+// already sent.
+void RequestPlanSend();
 // Takes over a complete, valid disk plan of another cdu with a serial not taken yet;
 // true when it did.
 bool TakeOverDiskPlan();

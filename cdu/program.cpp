@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cdu/cdustate.h"
+#include "cdu/diversions.h"
 #include "cdu/flightplan.h"
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
@@ -169,7 +170,7 @@ int RunCdu(int argc, char** argv) {
 
     rt::RegisterResource(DiskFPMutex());
     rt::RegisterResource(SysFPMutex());
-    rt::RegisterResource("Diversion Mutex");
+    rt::RegisterResource(DiversionMutex());
     rt::SetAirportLock(rt::RegisterResource("AIRMutex"));
 
     LoadPrivateWayPoints();
@@ -197,6 +198,7 @@ int RunCdu(int argc, char** argv) {
     rt::ConsolePrint("Parameter File has been read.\n");
     rt::StartConsole();
     Cdu().CduType = params.cduType == rt::CduType::B777 ? kCdu777 : kCdu737;
+    SetMinRunwayLength(params.minRunwayLength);
 
     if (!d3d::CreateDisplayWindow(win, identity.windowClass)) return 0;
     plat::SleepMs(1000);
@@ -246,6 +248,7 @@ int RunCdu(int argc, char** argv) {
     std::thread idle(IdleThread, &stop);
     rt::SetAdaptiveAirportRadius(true);
     rt::StartProximityManagers(false, false, true);
+    StartClosestAirports();
     plat::SleepMs(1000);
 
     BuildKeyTables(win.width, win.height);
@@ -258,6 +261,7 @@ int RunCdu(int argc, char** argv) {
     stop.store(true);
     sender.join();
     idle.join();
+    StopClosestAirports();
     rt::StopProximityManagers();
     rt::EndUDP();
     d3d::ReleaseContext(win.context);

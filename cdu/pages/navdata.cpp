@@ -2,6 +2,8 @@
 // data hold about a name. Sub-pages: 1 the index, 2 AIRPORT DATA, 3 its RUNWAYS, 4 its
 // COMS, 5 NAVAID (all stations of a name), 6 WAYPOINT, 7 NAV POINTS (every point of a
 // name), 8 NAVAID (one station picked on NAV POINTS).
+#include "cdu/pages/navdata.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -38,6 +40,7 @@ struct NavDataState {
     std::vector<int32_t> matches;  // of the shown waypoint or navaid name
     int match = 1;                 // 1-based
     int returnSub = 1;
+    int returnPage = PAGE_NONE;  // AIRPORT DATA opened from another page: back to it
     std::string searchName;
     std::vector<NavPoint> results;
     int resultsPage = 0;
@@ -80,6 +83,7 @@ void Show(int sub, double lat, double lon, int returnSub) {
     g_nav.refLon = lon;
     g_nav.sub = sub;
     g_nav.returnSub = returnSub;
+    g_nav.returnPage = PAGE_NONE;
 }
 
 void Search() {
@@ -340,6 +344,7 @@ void LineSelect(int key) {
         case 2:
             if (key == 4) g_nav.sub = 3;
             if (key == 5) g_nav.sub = 4;
+            if (key == 6 && g_nav.returnPage != PAGE_NONE) return ShowPage(g_nav.returnPage);
             if (key == 6) g_nav.sub = 1;
             return;
         case 3:
@@ -379,9 +384,24 @@ void PrevNext(int step) {
 void Enter() {
     g_nav.sub = 1;
     g_nav.shownName.clear();
+    g_nav.returnPage = PAGE_NONE;
 }
 
 }  // namespace
+
+void ClearNavDataAirport() {
+    g_nav.aptName.clear();
+}
+
+bool ShowAirportData(std::string_view name, int returnPage) {
+    g_nav.aptName = std::string(name);
+    const rt::AirportRec* a = rt::FindAirport(g_nav.aptName);
+    if (a == nullptr) return false;
+    ShowPage(PAGE_NAV_DATA);
+    Show(2, a->latitude, a->longitude, 1);
+    g_nav.returnPage = returnPage;
+    return true;
+}
 
 extern const PageRecord kNavDataGroup{.page = PAGE_NAV_DATA,
                                       .display = &Display,

@@ -86,20 +86,8 @@ struct WorldRunways {
     testenv::TempDir dir;
     std::string bytes, why;
     WorldRunways() {
-        why = testenv::MissingSharedData({"ourairports/navaids.csv", "ourairports/runways.csv",
-                                          "ourairports/airport-frequencies.csv",
-                                          "xplane-navdata/earth_fix.dat",
-                                          "xplane-navdata/earth_nav.dat"});
+        why = testenv::MakeWorldDatabase(NAVDB_EXE, dir.path());
         if (!why.empty()) return;
-        const std::string data = testenv::SharedDataDir();
-        const auto r = testenv::Run(NAVDB_EXE,
-                                    {"--quiet", "--ourairports", data + "/ourairports", "--xplane",
-                                     data + "/xplane-navdata", "--out", dir.path()},
-                                    dir.path(), {}, 300000);
-        if (r.exitStatus != 0) {
-            why = "navdb failed: " + r.err;
-            return;
-        }
         bytes = testenv::ReadFile(dir / "Runways.dat");
     }
 };

@@ -3,8 +3,11 @@
 // the manager and the probe, which sees the new-plan variable that EXEC sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -704,6 +707,74 @@ TEST_F(CduProgram, ProgressAtAFixedPositionAndRadiosTunedThroughTheManager) {
     s.push_back("wait 600");
     Script(s, 4000, 120);
     auto mgr = Manager({"--verbose", "--scenario", mgrDir_ / "scenario.txt"});
+namespace {
+
+// The four nearest airports of the demonstration world, from its database, that have a
+// runway of at least minFeet, nearest first (the first of two at one distance first).
+std::vector<std::pair<std::string, double>> NearestWithRunway(rt::Position at, int minFeet) {
+    std::vector<std::pair<std::string, double>> all;
+    for (const rt::AirportRec& a : rt::Airports()) {
+        bool longEnough = false;
+        for (int i = 0; i < a.RunwayCount(); ++i)
+            longEnough |= a.runways[i].lengthNm * 6076 + 1e-6 >= minFeet;
+        if (longEnough)
+            all.emplace_back(rt::TextOf(a.ident), rt::DistanceNm(at, {a.latitude, a.longitude}));
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& x, const auto& y) { return x.second < y.second; });
+    all.resize(std::min<size_t>(all.size(), 4));
+    return all;
+}
+
+// The airport names of an ALTN AIRPORTS frame, in the order drawn (line 1 first).
+std::vector<std::string> ListedAirports(const Frame& f) {
+    std::vector<std::string> out;
+    for (const auto& t : f.texts)
+        if (rt::FindAirport(t.text) != nullptr) out.push_back(t.text);
+    return out;
+}
+
+}  // namespace
+
+// North of Colorado Springs: ALTN AIRPORTS lists the four airports that the test finds
+// in the database itself, with their distances and minutes; a shorter minimum runway
+// brings a smaller field in, and the selected airport keeps its mark on its new line.
+// DIVERT NOW to it: "DIVERTING NOW", PROGRESS, and on the network the new-plan, VNAV,
+// LNAV and autopilot variables, the heading (wrapped: the course less the variation is
+// negative) and the two-point plan "DVRT".
+TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
+    const rt::Position here{38.95, -104.72};
+    constexpr double kVariation = 180;
+    rt::LoadNavDatabase(testenv::DemoWorldDir() + "/HlxData.dat");
+    const auto first = NearestWithRunway(here, 7000);
+    const auto second = NearestWithRunway(here, 5000);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 4u);
+    // Within the smallest radius of the airport list, so all of them are in it.
+    for (const auto& [name, d] : second) ASSERT_LT(d, 50) << name;
+    ASSERT_EQ(first[0].first, "KCOS");
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto& [name, d] : list) out.push_back(name);
+        return out;
+    };
+    ASSERT_NE(names(first), names(second)) << "the demonstration world changed";
+
+    testenv::WriteFile(work_ / "scenario.txt",
+                       rt::Format("0 int 270 1\n0 int 271 1\n0 real 11 %.2f\n0 real 12 %.2f\n"
+                                  "0 real 35 %.0f\n0 int 254 1\n0 int 252 1\n0 int 170 1\n",
+                                  here.latitude, here.longitude, kVariation));
+    Config("");
+    std::vector<std::string> s = {FunctionKey(6), LineKey(1, true)};  // MENU, ALTN
+    s.push_back("wait 5000");
+    s.push_back(LineKey(1, false));  // the nearest: selected
+    Append(s, Typed("5000"));
+    s.push_back(LineKey(5, false));  // LENGTH
+    s.push_back("wait 6500");
+    s.push_back(LineKey(6, true));  // DIVERT NOW
+    s.push_back("wait 2000");
+    Script(s, 6000, 150);
+    auto mgr = Manager({"--scenario", work_ / "scenario.txt"});
     ASSERT_NE(mgr, nullptr);
     Child probe(NETPROBE_EXE,
                 {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
@@ -865,4 +936,65 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
     EXPECT_TRUE(HasText(last, -1, "NO SIM"));
     EXPECT_TRUE(HasText(last, -1, "ALTITUDE"));
     EXPECT_EQ(CountText(last, "12345"), 0) << "the message line hides the kept entry";
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("25"), 40000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    const auto frames = Frames(work_ / "trace.txt");
+    const Frame* before = nullptr;
+    const Frame* after = nullptr;
+    for (const auto& f : frames) {
+        if (CountText(f, "ALTN AIRPORTS") == 0) continue;
+        if (ListedAirports(f) == names(first) && CountText(f, "7000") > 0 && before == nullptr)
+            before = &f;
+        if (ListedAirports(f) == names(second) && CountText(f, "5000") > 0) after = &f;
+    }
+    ASSERT_NE(before, nullptr) << testenv::ReadFile(work_ / "HlxCDUR.log");
+    ASSERT_NE(after, nullptr);
+    for (const char* t : {"DIST", "ETA", "<LENGTH", "<RETURN", "DIVERT NOW>"})
+        EXPECT_TRUE(HasText(*before, -1, t)) << t;
+    EXPECT_EQ(CountText(*before, ">"), 4);
+    EXPECT_EQ(CountText(*before, "<SEL>"), 0);
+    for (const auto& [name, d] : first) {
+        EXPECT_TRUE(HasText(*before, -1, rt::Format("%7.2f", d))) << name;
+        EXPECT_TRUE(HasText(*before, -1, rt::Format("%3d", static_cast<int>(d * 60 / 200))))
+            << name;
+    }
+    bool radius = false;
+    for (const auto& t : before->texts) {
+        const int nm = std::atoi(t.text.c_str());
+        radius |= t.text == std::to_string(nm) + " NM" && nm >= 50 && nm <= 200;
+    }
+    EXPECT_TRUE(radius);
+    // The mark stays with KCOS, now on the second line.
+    ASSERT_EQ(second[1].first, "KCOS");
+    const drawtrace::Text* sel = drawtrace::FindText(*after, "<SEL>");
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->y, drawtrace::FindText(*after, "KCOS")->y);
+
+    const Frame* diverting = FirstWith(frames, "DIVERTING NOW");
+    ASSERT_NE(diverting, nullptr);
+    EXPECT_EQ(CountText(*diverting, "ALTN AIRPORTS"), 0);
+    EXPECT_TRUE(HasText(frames.back(), -1, "DIVERTING NOW"));
+
+    const rt::AirportRec* cos = rt::FindAirport("KCOS");
+    const double course = rt::BearingDeg(here, {cos->latitude, cos->longitude});
+    ASSERT_LT(course - kVariation, 0);
+    const int heading = static_cast<int>(std::trunc(course - kVariation)) + 360;
+    const std::vector<std::string> lines = {
+        "var [257]=1\n",
+        "var [254]=0\n",
+        "var [252]=0\n",
+        "var [170]=0\n",
+        "var [122]=" + std::to_string(heading) + "\n",
+        "flight plan: plan serial 999, 2 legs, complete 1, active 1"};
+    for (const std::string& line : lines)
+        EXPECT_TRUE(testenv::WaitForText(work_ / "probe.txt", line, 5000))
+            << line << testenv::ReadFile(work_ / "probe.txt");
+    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    EXPECT_LT(out.find("var [254]=1\n"), out.find("var [254]=0\n"));
+    EXPECT_NE(out.find("leg 0 \"DVRT\" 38.9500 -104.7200 alt 10000"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find(rt::Format("leg 1 \"KCOS\" %.4f %.4f alt 10000", cos->latitude, cos->longitude)),
+        std::string::npos)
+        << out;
 }

@@ -187,6 +187,20 @@ std::string MissingSharedData(std::initializer_list<const char*> files) {
     return {};
 }
 
+std::string MakeWorldDatabase(const std::string& navdbExe, const std::string& outDir) {
+    std::string why =
+        MissingSharedData({"ourairports/navaids.csv", "ourairports/runways.csv",
+                           "ourairports/airport-frequencies.csv", "xplane-navdata/earth_fix.dat",
+                           "xplane-navdata/earth_nav.dat"});
+    if (!why.empty()) return why;
+    const std::string data = SharedDataDir();
+    const RunResult r = Run(navdbExe,
+                            {"--quiet", "--ourairports", data + "/ourairports", "--xplane",
+                             data + "/xplane-navdata", "--out", outDir},
+                            outDir, {}, 300000);
+    return r.exitStatus == 0 ? std::string() : "navdb failed: " + r.err;
+}
+
 double CpuSeconds(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

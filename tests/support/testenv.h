@@ -87,6 +87,11 @@ std::string SharedDataDir();
 // names the folder.
 std::string MissingSharedData(std::initializer_list<const char*> files);
 
+// The world database ("HlxData.dat", "Runways.dat") that navdb, the program at navdbExe,
+// makes from the real data into outDir. Empty when it was made; else why not: which file
+// of the real data is missing (as MissingSharedData says), or navdb's complaint.
+std::string MakeWorldDatabase(const std::string& navdbExe, const std::string& outDir);
+
 // Polls until the file holds the text or timeoutMs passes.
 bool WaitForText(const std::string& path, const std::string& text, int timeoutMs);
 
