@@ -11,9 +11,10 @@ extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPa
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
 extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage, kSidStarMaintGroup;
+extern const PageRecord kTakeoffGroup;
 
 namespace {
-// By page number. Not here yet: ALTN AIRPORTS and TAKEOFF.
+// By page number. Not here yet: ALTN AIRPORTS.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
@@ -30,6 +31,7 @@ constexpr std::array kPages = {
     &kLegRadiosPage,       // 13 per-leg RADIOS
     &kRteViaPage,          // 15 RTE pages 2 and following
     &kFixPage,             // 18 FIX
+    &kTakeoffGroup,        // 20 N1 LIMITS and TAKEOFF REF
     &kDepArrGroup,         // 21 DEP/ARR group
     &kSidStarMaintGroup,   // 22 SID/STAR maintenance group
 };
