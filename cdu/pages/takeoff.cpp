@@ -10,7 +10,6 @@
 #include "cdu/pages/initref.h"
 #include "cdu/pagetable.h"
 #include "d3d/fonts.h"
-#include "runtime/fixedtext.h"
 #include "runtime/vartable.h"
 
 namespace cdu {
