@@ -15,6 +15,10 @@ extern const PageRecord kAltnAirportsPage;
 
 namespace {
 // By page number. Not here yet: TAKEOFF.
+extern const PageRecord kTakeoffGroup;
+
+namespace {
+// By page number. Not here yet: ALTN AIRPORTS.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT
@@ -32,6 +36,7 @@ constexpr std::array kPages = {
     &kRteViaPage,          // 15 RTE pages 2 and following
     &kAltnAirportsPage,    // 17 ALTN AIRPORTS
     &kFixPage,             // 18 FIX
+    &kTakeoffGroup,        // 20 N1 LIMITS and TAKEOFF REF
     &kDepArrGroup,         // 21 DEP/ARR group
     &kSidStarMaintGroup,   // 22 SID/STAR maintenance group
 };

@@ -1,5 +1,6 @@
 #include "cdu/privatewpt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -280,7 +281,9 @@ void ClearPrivateWayPoints() {
 
 std::string CoordinateText(double value, bool latitude) {
     const char hemisphere = latitude ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
-    const double magnitude = std::fabs(value);
+    // A position from another node may be anything: held to 180 degrees (no number: 0)
+    // before it becomes a whole number.
+    const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 180.0) : 0.0;
     const int degrees = static_cast<int>(magnitude);
     return rt::Format("%c%df%3.2f", hemisphere, degrees, (magnitude - degrees) * 60.0);
 }

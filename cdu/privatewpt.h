@@ -59,7 +59,7 @@ const PrivateWayPoint* GetPrivateWayPoint(int index);
 void ClearPrivateWayPoints();
 
 // "N47f26.98": hemisphere letter, whole degrees, "f" (the degree mark), minutes with
-// two decimals.
+// two decimals. Magnitudes beyond 180 show as 180, a value that is no number as 0.
 std::string CoordinateText(double value, bool latitude);
 
 // A typed coordinate (the text after the hemisphere letter): decimal degrees

@@ -1,6 +1,6 @@
 // The OPTIONS group: the OPTIONS page (sub-page 1), FP REVIEW (sub-page 2, where a leg of
 // the display legs is picked as the previewed and the selected waypoint) and the dispatch
-// to the other sub-pages' records.
+// to the other sub-pages' records. EXIT> on the OPTIONS page ends the program at once.
 #include "cdu/pages/options.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "cdu/pages/fsxplans.h"
 #include "cdu/pages/sidstarmaint.h"
 #include "cdu/pagetable.h"
+#include "platform/process.h"
 #include "runtime/fixedtext.h"
 #include "runtime/vartable.h"
 
@@ -22,21 +23,32 @@ namespace cdu {
 extern const OptionsSubPageRecord kFsxPlansSubPage;
 extern const OptionsSubPageRecord kRadiosSubPage;
 extern const OptionsSubPageRecord kNavCtlrSubPage, kAutopilotSubPage;
+extern const OptionsSubPageRecord kStatsSubPage;
 
 namespace {
 
 constexpr int kSelectedWaypointVar = 256;
 constexpr int kSelectedWaypointVar2 = 241;
 
+// What EXIT> calls: the end of the process, or a test's stand-in.
+void (*g_exit)(int code) = &plat::ExitProcess;
+
 struct ReviewState {
     int page = 0;
     int selected = -1;
 } g_review;
 
+// The prompts beside keys 1L..6L and 1R..6R.
+constexpr std::array<const char*, kLineKeys> kOptionPrompts = {
+    "<FP CLEAR", "<FP REVIEW",  "<FP EXPORT", "<FP IMPORT", "<SET RADIOS", "<MENU",
+    "NAV CTLR>", "AUTO PILOT>", "SID/STAR>",  "EICAS>",     "STATS>",      "EXIT>",
+};
+
 void DisplayOptions() {
     DrawTitle("ORBENA OPTIONS");
-    DrawLine(Side::Left, "<FP REVIEW", RowSize::Large, 2);
-    DrawLine(Side::Right, "SID/STAR>", RowSize::Large, 3);
+    for (int key = 1; key <= kLineKeys; ++key)
+        DrawLine(key <= 6 ? Side::Left : Side::Right, kOptionPrompts[key - 1], RowSize::Large,
+                 key <= 6 ? key : key - 6);
 }
 
 bool PlanActive() {
@@ -56,9 +68,23 @@ void LineSelectOptions(int key) {
         EnterFsxFlightPlans();
     } else if (key == 5) {
         Cdu().OptionsSubPage = 5;
+    if (key == 1) {
+        ClearFlightPlan();
+    } else if (key == 2) {
+        if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
+        Cdu().OptionsSubPage = 2;
+    } else if (key == 6) {
+        ShowPage(PAGE_MENU);
     } else if (key == 9) {
         EnterSidStarMaint();
         ShowPage(PAGE_SIDSTAR_MAINT);
+    } else if (key == 10) {
+        Cdu().OptionsSubPage = 8;
+    } else if (key == 11) {
+        Cdu().OptionsSubPage = 7;
+    } else if (key == 12) {
+        // EXIT>: at once, with nothing sent and nothing saved.
+        g_exit(0);
     }
 }
 
@@ -136,6 +162,7 @@ constexpr std::array kSubPages = {
     &kFpReviewSubPage,   // 2 FP REVIEW
     &kNavCtlrSubPage,    // 3 NAV CTLR
     &kAutopilotSubPage,  // 6 AUTOPILOT
+    &kStatsSubPage,     // 7 STATS
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {
@@ -167,6 +194,10 @@ void Enter() {
 
 void ResetOptionsForTest() {
     g_review = ReviewState{};
+}
+
+void SetExitForTest(void (*exit)(int code)) {
+    g_exit = exit != nullptr ? exit : &plat::ExitProcess;
 }
 
 extern const PageRecord kOptionsGroup{.page = PAGE_OPTIONS,

@@ -17,5 +17,7 @@ struct OptionsSubPageRecord {
 
 // Test seam: FP REVIEW's page and selection back to their start.
 void ResetOptionsForTest();
+// Test seam: EXIT> calls this instead of ending the process (nullptr: ends it again).
+void SetExitForTest(void (*exit)(int code));
 
 }  // namespace cdu

@@ -12,6 +12,7 @@
 #include "cdu/pageframe.h"
 #include "cdu/pages/fix.h"
 #include "cdu/pages/legs.h"
+#include "cdu/pages/options.h"
 #include "cdu/pages/rte.h"
 #include "cdu/pagetable.h"
 #include "cdu/planfiles.h"
@@ -79,6 +80,19 @@ class CduFixture : public LogInTempDir {
         cdu::ClearPrivateWayPoints();
         cdu::ForgetFixEntries();
         cdu::StartPages();
+        // EXIT> on OPTIONS is noted here instead of ending the test program.
+        ExitCodes().clear();
+        cdu::SetExitForTest([](int code) { ExitCodes().push_back(code); });
+    }
+    void TearDown() override {
+        cdu::SetExitForTest(nullptr);
+        LogInTempDir::TearDown();
+    }
+
+    // The codes that EXIT> asked to end the program with.
+    static std::vector<int>& ExitCodes() {
+        static std::vector<int> codes;
+        return codes;
     }
 
     static std::string Message() { return std::string(rt::TextOf(cdu::Cdu().ErrorPad)); }

@@ -775,6 +775,26 @@ TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
     s.push_back("wait 2000");
     Script(s, 6000, 150);
     auto mgr = Manager({"--scenario", work_ / "scenario.txt"});
+// INIT/REF and the take-off pages on the 737 with the manager's values: POS INIT and PERF
+// INIT show the time and the temperature; N1 LIMITS marks the chosen rating; on TAKEOFF
+// REF a V1 within its limit reaches the probe, a VR above its limit is refused.
+TEST_F(CduProgram, InitRefTextsAndATakeoffSpeedOnTheNetwork) {
+    Config("");
+    testenv::WriteFile(mgrDir_ / "values.txt",
+                       "0 real 4 59.0\n0 int 13 754\n0 real 11 39.5\n0 real 12 -104.75\n"
+                       "0 real 33 270.0\n0 real 34 15.0\n");
+    std::vector<std::string> s = {FunctionKey(1),    LineKey(2, false), "wait 300",  // POS INIT
+                                  LineKey(6, false), LineKey(3, false), "wait 300",  // PERF INIT
+                                  FunctionKey(11),   "wait 300",                     // N1 LIMITS
+                                  LineKey(4, false), "wait 300",                     // <TO-2
+                                  LineKey(6, true)};                                 // TAKEOFF>
+    Append(s, Typed("150"));
+    s.push_back(LineKey(2, true));  // V1
+    Append(s, Typed("230"));
+    s.push_back(LineKey(3, true));  // VR: above 225
+    s.push_back("wait 600");
+    Script(s);
+    auto mgr = Manager({"--scenario", mgrDir_ / "values.txt"});
     ASSERT_NE(mgr, nullptr);
     Child probe(NETPROBE_EXE,
                 {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
@@ -997,4 +1017,93 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
         out.find(rt::Format("leg 1 \"KCOS\" %.4f %.4f alt 10000", cos->latitude, cos->longitude)),
         std::string::npos)
         << out;
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    const auto frames = Frames(work_ / "trace.txt");
+    const Frame* pos = FirstWith(frames, "POS INIT");
+    ASSERT_NE(pos, nullptr);
+    for (const char* t : {"1234Z", "N39f30.00 W104f45.00", "eeee", "<INDEX", "ROUTE>"})
+        EXPECT_TRUE(HasText(*pos, -1, t)) << t;
+    const Frame* perf = FirstWith(frames, "PERF INIT");
+    ASSERT_NE(perf, nullptr);
+    EXPECT_TRUE(HasText(*perf, -1, " 59fF   15fC"));
+    EXPECT_TRUE(HasText(*perf, -1, "270f/015"));
+    // The rating drawn green (2, not bold), first TO, then TO-2.
+    const Frame* n1 = FirstWith(frames, "N1 LIMITS");
+    ASSERT_NE(n1, nullptr);
+    EXPECT_TRUE(HasText(*n1, 2, "<TO"));
+    EXPECT_TRUE(HasText(*n1, -1, "<TO-2"));
+    EXPECT_TRUE(HasText(*n1, -1, " 59fF   15fC"));
+    const Frame* to2 = nullptr;
+    for (const auto& f : frames)
+        if (HasText(f, 2, "<TO-2")) to2 = &f;
+    ASSERT_NE(to2, nullptr);
+    EXPECT_TRUE(HasText(*to2, -1, "<TO"));
+    // TAKEOFF REF: V1 150, VR refused and still unset.
+    const Frame& last = frames.back();
+    for (const char* t : {"TAKEOFF REF", "V1", "150", "VR", "eee", "INVALID"})
+        EXPECT_TRUE(HasText(last, -1, t)) << t;
+    EXPECT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [286]=150\n", 3000))
+        << testenv::ReadFile(work_ / "probe.txt");
+    EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [287]=230"), std::string::npos);
+}
+
+// EXIT> on the OPTIONS page ends the program at once with code 0, long before its
+// time is up, and leaves the configuration as it was.
+TEST_F(CduProgram, ExitOnTheOptionsPageEndsWithCodeZero) {
+    Config("winx 12\n");
+    Script({FunctionKey(6), LineKey(4, true), "wait 500", LineKey(6, true)});  // MENU, ORBENA>
+    const auto start = std::chrono::steady_clock::now();
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("60"), 50000);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_LT(seconds, 30);
+    const auto frames = Frames(work_ / "trace.txt");
+    ASSERT_FALSE(frames.empty());
+    const Frame& last = frames.back();
+    for (const char* t :
+         {"ORBENA OPTIONS", "<FP CLEAR", "<FP REVIEW", "<FP EXPORT", "<FP IMPORT", "<SET RADIOS",
+          "<MENU", "NAV CTLR>", "AUTO PILOT>", "SID/STAR>", "EICAS>", "STATS>", "EXIT>"})
+        EXPECT_TRUE(HasText(last, -1, t)) << t;
+    EXPECT_EQ(testenv::ReadFile(root_ / "OrbenaConfigs/HlxVIRIveru.cfg"),
+              "ip 127.0.0.1\nmask 255.0.0.0\nwinx 12\n");
+    EXPECT_FALSE(plat::FileExists(root_ / "OrbenaConfigs/HlxVIRIveru-backup.cfg"));
+}
+
+// STATS after a while on the network: the registration and its reply, the manager's
+// datagrams counted as they keep coming, no serial errors and no disconnection.
+TEST_F(CduProgram, StatsShowTheNodesCountersAfterTraffic) {
+    Config("");
+    Script({FunctionKey(6), LineKey(4, true), LineKey(5, true), "wait 3000"});  // STATS
+    auto mgr = Manager({});
+    ASSERT_NE(mgr, nullptr);
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 30000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto frames = Frames(work_ / "trace.txt");
+    const Frame* first = FirstWith(frames, "ORBENA STATS");
+    ASSERT_NE(first, nullptr);
+    const Frame& last = frames.back();
+    // The number in a counter's text ("TOT MSGS - %d", "%d - DCON CNT"); -1 when absent.
+    auto counter = [](const Frame& f, const std::string& label) {
+        for (const auto& t : f.texts) {
+            if (t.text.rfind(label + " - ", 0) == 0)
+                return std::stoi(t.text.substr(label.size() + 3));
+            const size_t at = t.text.find(" - " + label);
+            if (at != std::string::npos && at + label.size() + 3 == t.text.size())
+                return std::stoi(t.text.substr(0, at));
+        }
+        return -1;
+    };
+    const int requests = counter(last, "REG REQS"), replies = counter(last, "REG ACKS");
+    EXPECT_GE(requests, 1);
+    EXPECT_GE(replies, 1);
+    EXPECT_LE(replies, requests);
+    EXPECT_GE(counter(last, "TOT MSGS"), replies);
+    EXPECT_GT(counter(last, "TOT MSGS"), counter(*first, "TOT MSGS")) << "keep-alives arrive";
+    EXPECT_EQ(counter(last, "MSD SERIALS"), 0);
+    EXPECT_EQ(counter(last, "DCON CNT"), 0);
+    EXPECT_TRUE(HasText(last, -1, "<RETURN"));
 }
