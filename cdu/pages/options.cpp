@@ -18,6 +18,7 @@
 namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
+extern const OptionsSubPageRecord kCheckListSubPage;
 
 namespace {
 
@@ -116,8 +117,9 @@ const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
 
 // By sub-page number.
 constexpr std::array kSubPages = {
-    &kOptionsSubPage,   // 1 OPTIONS
-    &kFpReviewSubPage,  // 2 FP REVIEW
+    &kOptionsSubPage,    // 1 OPTIONS
+    &kFpReviewSubPage,   // 2 FP REVIEW
+    &kCheckListSubPage,  // 8 EICAS CHECKLIST
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {
