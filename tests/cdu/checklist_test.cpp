@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../d3d/d3dfixture.h"
 #include "cdu/keys.h"
 #include "cdu/pages/checklist.h"
 #include "cdu/pages/options.h"
 #include "cdufixture.h"
+#include "pagewindow.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -332,25 +332,16 @@ TEST_F(CheckListTest, WithoutAFileThePageIsEmpty) {
 
 // Where the page's texts stand: the title and the counter at their own places, the lines
 // beside their keys.
-class CheckListDrawing : public D3dTest {
+class CheckListDrawing : public CduPageWindow {
   protected:
     void SetUp() override {
-        D3dTest::SetUp();
-        cdu::ResetCduState();
+        CduPageWindow::SetUp();
         cdu::ResetCheckListPageForTest();
-        ASSERT_TRUE(Open(W, H));
-        std::vector<std::string> sheets;
-        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
-        ASSERT_TRUE(Load(PackOf(sheets)));
-        d3d::InitFonts(win_.context);
-        cdu::SetPageWindow(&win_);
     }
     void TearDown() override {
-        cdu::SetPageWindow(nullptr);
         cdu::ClearCheckListsForTest();
-        D3dTest::TearDown();
+        CduPageWindow::TearDown();
     }
-    static constexpr int W = 790, H = 1150;
 };
 
 TEST_F(CheckListDrawing, TitleCounterAndLinesStandInTheirPlaces) {
