@@ -5,6 +5,7 @@
 
 #include "cdu/cdustate.h"
 #include "cdu/diversions.h"
+#include "cdu/checklist.h"
 #include "cdu/flightplan.h"
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
@@ -214,6 +215,16 @@ int RunCdu(int argc, char** argv) {
 
     rt::LoadNavDatabase();
     rt::ApplyNavUpdates();
+    // Only a level number that the file must not hold stops the program.
+    if (const CheckListOutcome checklist = ReadCheckList(win.handle);
+        checklist.result == CheckListResult::BadLevel) {
+        rt::SimLogF("ReadCheckList() - Incorrect level: %s\n", checklist.lastLine.c_str());
+        rt::ShowMessage(win.handle,
+                        rt::Format("Incorrect level: %s. See Checklist documentaion.\n",
+                                   checklist.lastLine.c_str()),
+                        "Warning");
+        plat::ExitProcess(1);
+    }
 
     rt::SetShutdownPoster(
         [](plat::WindowHandle window) { plat::PostUserMessage(window, kShutdownMessage); });

@@ -24,6 +24,7 @@ extern const OptionsSubPageRecord kFsxPlansSubPage;
 extern const OptionsSubPageRecord kRadiosSubPage;
 extern const OptionsSubPageRecord kNavCtlrSubPage, kAutopilotSubPage;
 extern const OptionsSubPageRecord kStatsSubPage;
+extern const OptionsSubPageRecord kCheckListSubPage;
 
 namespace {
 
@@ -163,6 +164,9 @@ constexpr std::array kSubPages = {
     &kNavCtlrSubPage,    // 3 NAV CTLR
     &kAutopilotSubPage,  // 6 AUTOPILOT
     &kStatsSubPage,     // 7 STATS
+    &kOptionsSubPage,    // 1 OPTIONS
+    &kFpReviewSubPage,   // 2 FP REVIEW
+    &kCheckListSubPage,  // 8 EICAS CHECKLIST
 };
 
 const OptionsSubPageRecord* CurrentSubPage() {

@@ -2,31 +2,15 @@
 // alignment per call, and the separator drawn whole.
 #include "cdu/pageframe.h"
 
-#include "../d3d/d3dfixture.h"
 #include "cdu/cdustate.h"
+#include "pagewindow.h"
 
 namespace {
 
-constexpr int W = 790, H = 1150;
-
 using TracedText = drawtrace::Text;
 
-class PageDrawing : public D3dTest {
+class PageDrawing : public CduPageWindow {
   protected:
-    void SetUp() override {
-        D3dTest::SetUp();
-        cdu::ResetCduState();
-        ASSERT_TRUE(Open(W, H));
-        std::vector<std::string> sheets;
-        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
-        ASSERT_TRUE(Load(PackOf(sheets)));
-        d3d::InitFonts(win_.context);
-        cdu::SetPageWindow(&win_);
-    }
-    void TearDown() override {
-        cdu::SetPageWindow(nullptr);
-        D3dTest::TearDown();
-    }
     // The texts and the glyphs' x positions of what the calls drew.
     template <typename Calls>
     std::vector<TracedText> Texts(Calls calls, std::vector<float>* glyphX = nullptr) {

@@ -1106,4 +1106,31 @@ TEST_F(CduProgram, StatsShowTheNodesCountersAfterTraffic) {
     EXPECT_EQ(counter(last, "MSD SERIALS"), 0);
     EXPECT_EQ(counter(last, "DCON CNT"), 0);
     EXPECT_TRUE(HasText(last, -1, "<RETURN"));
+// The checklist file is read at start: its limits are reported and the program runs on;
+// a level number that the file must not hold ends the program with exit code 1.
+TEST_F(CduProgram, ABadChecklistLevelEndsTheProgramWithOne) {
+    Config("");
+    std::string lists = "1 Normal\r\n";
+    for (int i = 1; i <= 13; ++i) lists += "2 List " + std::to_string(i) + "\r\n";
+    testenv::WriteFile(root_ / "OrbenaConfigs/CheckList.txt", lists + "99\r\n");
+    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("6"), 30000);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    std::string log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("Maximum level 2 statements is 12.Checklist line ignored.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ReadCheckList() - Premature end to reading checklist file.\n"),
+              std::string::npos);
+
+    testenv::WriteFile(root_ / "OrbenaConfigs/CheckList.txt",
+                       "2 Before start\r\n3 Fuel // on\r\n4 Doors // closed\r\n99\r\n");
+    r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("20"), 30000);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.err.find("Incorrect level: 4 Doors // closed. See Checklist documentaion.\n"),
+              std::string::npos)
+        << r.err;
+    log = testenv::ReadFile(work_ / "HlxCDUR.log");
+    EXPECT_NE(log.find("ReadCheckList() - Incorrect level: 4 Doors // closed\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Comms Started"), std::string::npos) << "it stops before the network";
 }
