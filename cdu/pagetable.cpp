@@ -11,14 +11,10 @@ extern const PageRecord kInitRefIndexPage, kPosInitPage, kPerfInitPage, kIdentPa
 extern const PageRecord kRtePage, kProgressGroup, kMenuPage, kOptionsGroup;
 extern const PageRecord kSelectWaypointPage, kRteViaPage, kFixPage, kDepArrGroup;
 extern const PageRecord kRteLegsPage, kFlightPlansPage, kLegRadiosPage, kSidStarMaintGroup;
-extern const PageRecord kAltnAirportsPage;
+extern const PageRecord kAltnAirportsPage, kTakeoffGroup;
 
 namespace {
-// By page number. Not here yet: TAKEOFF.
-extern const PageRecord kTakeoffGroup;
-
-namespace {
-// By page number. Not here yet: ALTN AIRPORTS.
+// By page number.
 constexpr std::array kPages = {
     &kInitRefIndexPage,    // 1 INIT/REF INDEX
     &kPosInitPage,         // 2 POS INIT

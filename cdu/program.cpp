@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "cdu/cdustate.h"
-#include "cdu/diversions.h"
 #include "cdu/checklist.h"
+#include "cdu/diversions.h"
 #include "cdu/flightplan.h"
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"

@@ -20,11 +20,8 @@
 namespace cdu {
 
 // The records of the other sub-pages are defined in their pages' files and declared here.
-extern const OptionsSubPageRecord kFsxPlansSubPage;
-extern const OptionsSubPageRecord kRadiosSubPage;
-extern const OptionsSubPageRecord kNavCtlrSubPage, kAutopilotSubPage;
-extern const OptionsSubPageRecord kStatsSubPage;
-extern const OptionsSubPageRecord kCheckListSubPage;
+extern const OptionsSubPageRecord kNavCtlrSubPage, kFsxPlansSubPage, kRadiosSubPage;
+extern const OptionsSubPageRecord kAutopilotSubPage, kStatsSubPage, kCheckListSubPage;
 
 namespace {
 
@@ -58,34 +55,40 @@ bool PlanActive() {
 }
 
 void LineSelectOptions(int key) {
-    if (key == 7) Cdu().OptionsSubPage = 3;  // NAV CTLR>
-    if (key == 8) Cdu().OptionsSubPage = 6;  // AUTO PILOT>
-    if (key == 2) {
-        if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
-        Cdu().OptionsSubPage = 2;
-    } else if (key == 3) {
-        ExportFromOptions();
-    } else if (key == 4) {
-        EnterFsxFlightPlans();
-    } else if (key == 5) {
-        Cdu().OptionsSubPage = 5;
-    if (key == 1) {
-        ClearFlightPlan();
-    } else if (key == 2) {
-        if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
-        Cdu().OptionsSubPage = 2;
-    } else if (key == 6) {
-        ShowPage(PAGE_MENU);
-    } else if (key == 9) {
-        EnterSidStarMaint();
-        ShowPage(PAGE_SIDSTAR_MAINT);
-    } else if (key == 10) {
-        Cdu().OptionsSubPage = 8;
-    } else if (key == 11) {
-        Cdu().OptionsSubPage = 7;
-    } else if (key == 12) {
-        // EXIT>: at once, with nothing sent and nothing saved.
-        g_exit(0);
+    switch (key) {
+        case 1:
+            return ClearFlightPlan();
+        case 2:
+            if (!PlanActive()) return WriteErrorPad("FP NOT ACTIVATED");
+            Cdu().OptionsSubPage = 2;
+            return;
+        case 3:
+            return ExportFromOptions();
+        case 4:
+            return EnterFsxFlightPlans();
+        case 5:
+            Cdu().OptionsSubPage = 5;  // SET RADIOS
+            return;
+        case 6:
+            return ShowPage(PAGE_MENU);
+        case 7:
+            Cdu().OptionsSubPage = 3;  // NAV CTLR
+            return;
+        case 8:
+            Cdu().OptionsSubPage = 6;  // AUTO PILOT
+            return;
+        case 9:
+            EnterSidStarMaint();
+            return ShowPage(PAGE_SIDSTAR_MAINT);
+        case 10:
+            Cdu().OptionsSubPage = 8;  // EICAS
+            return;
+        case 11:
+            Cdu().OptionsSubPage = 7;  // STATS
+            return;
+        case 12:
+            // EXIT>: at once, with nothing sent and nothing saved.
+            return g_exit(0);
     }
 }
 
@@ -155,17 +158,13 @@ const OptionsSubPageRecord kFpReviewSubPage{.subPage = 2,
 
 // By sub-page number.
 constexpr std::array kSubPages = {
-    &kOptionsSubPage,   // 1 OPTIONS
-    &kFpReviewSubPage,  // 2 FP REVIEW
-    &kFsxPlansSubPage,  // 4 FSX FLIGHT PLANS
-    &kRadiosSubPage,    // 5 RADIOS
     &kOptionsSubPage,    // 1 OPTIONS
     &kFpReviewSubPage,   // 2 FP REVIEW
     &kNavCtlrSubPage,    // 3 NAV CTLR
+    &kFsxPlansSubPage,   // 4 FSX FLIGHT PLANS
+    &kRadiosSubPage,     // 5 RADIOS
     &kAutopilotSubPage,  // 6 AUTOPILOT
-    &kStatsSubPage,     // 7 STATS
-    &kOptionsSubPage,    // 1 OPTIONS
-    &kFpReviewSubPage,   // 2 FP REVIEW
+    &kStatsSubPage,      // 7 STATS
     &kCheckListSubPage,  // 8 EICAS CHECKLIST
 };
 

@@ -142,8 +142,7 @@ TEST_F(Keys, PageTableHasOneRecordPerPage) {
 // A page number without a record shows nothing and takes no keys.
 TEST_F(Keys, PagesWithoutARecordDoNothing) {
     OriginAndDestination("ORIG", "DEST");
-    const int pages[] = {cdu::PAGE_NONE, cdu::PAGE_TAKEOFF, 14, 16, 19, 23, -5};
-    const int pages[] = {cdu::PAGE_NONE, cdu::PAGE_ALTN_AIRPORTS, 14, 16, 19, 23, -5};
+    const int pages[] = {cdu::PAGE_NONE, 14, 16, 19, 23, -5};
     for (int page : pages) {
         ASSERT_EQ(cdu::FindPage(page), nullptr) << page;
         cdu::ResetCduState();
