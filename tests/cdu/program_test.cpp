@@ -671,6 +671,8 @@ TEST_F(CduProgram, SimulatorPlanExportedAndAnotherImported) {
     EXPECT_NE(log.find("ImportFlightPlan() - 2 points imported from Flight Plans\\KAPA KPUB.pln\n"),
               std::string::npos)
         << log;
+}
+
 // PROGRESS and RADIOS against a manager whose scenario links the simulator and tunes the
 // radios: PROGRESS at a fixed position shows the great-circle distance to the next
 // waypoint and the time to it; RADIOS sends its entries and swaps as BCD, which the probe
@@ -707,94 +709,6 @@ TEST_F(CduProgram, ProgressAtAFixedPositionAndRadiosTunedThroughTheManager) {
     s.push_back("wait 600");
     Script(s, 4000, 120);
     auto mgr = Manager({"--verbose", "--scenario", mgrDir_ / "scenario.txt"});
-namespace {
-
-// The four nearest airports of the demonstration world, from its database, that have a
-// runway of at least minFeet, nearest first (the first of two at one distance first).
-std::vector<std::pair<std::string, double>> NearestWithRunway(rt::Position at, int minFeet) {
-    std::vector<std::pair<std::string, double>> all;
-    for (const rt::AirportRec& a : rt::Airports()) {
-        bool longEnough = false;
-        for (int i = 0; i < a.RunwayCount(); ++i)
-            longEnough |= a.runways[i].lengthNm * 6076 + 1e-6 >= minFeet;
-        if (longEnough)
-            all.emplace_back(rt::TextOf(a.ident), rt::DistanceNm(at, {a.latitude, a.longitude}));
-    }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& x, const auto& y) { return x.second < y.second; });
-    all.resize(std::min<size_t>(all.size(), 4));
-    return all;
-}
-
-// The airport names of an ALTN AIRPORTS frame, in the order drawn (line 1 first).
-std::vector<std::string> ListedAirports(const Frame& f) {
-    std::vector<std::string> out;
-    for (const auto& t : f.texts)
-        if (rt::FindAirport(t.text) != nullptr) out.push_back(t.text);
-    return out;
-}
-
-}  // namespace
-
-// North of Colorado Springs: ALTN AIRPORTS lists the four airports that the test finds
-// in the database itself, with their distances and minutes; a shorter minimum runway
-// brings a smaller field in, and the selected airport keeps its mark on its new line.
-// DIVERT NOW to it: "DIVERTING NOW", PROGRESS, and on the network the new-plan, VNAV,
-// LNAV and autopilot variables, the heading (wrapped: the course less the variation is
-// negative) and the two-point plan "DVRT".
-TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
-    const rt::Position here{38.95, -104.72};
-    constexpr double kVariation = 180;
-    rt::LoadNavDatabase(testenv::DemoWorldDir() + "/HlxData.dat");
-    const auto first = NearestWithRunway(here, 7000);
-    const auto second = NearestWithRunway(here, 5000);
-    ASSERT_EQ(first.size(), 4u);
-    ASSERT_EQ(second.size(), 4u);
-    // Within the smallest radius of the airport list, so all of them are in it.
-    for (const auto& [name, d] : second) ASSERT_LT(d, 50) << name;
-    ASSERT_EQ(first[0].first, "KCOS");
-    auto names = [](const auto& list) {
-        std::vector<std::string> out;
-        for (const auto& [name, d] : list) out.push_back(name);
-        return out;
-    };
-    ASSERT_NE(names(first), names(second)) << "the demonstration world changed";
-
-    testenv::WriteFile(work_ / "scenario.txt",
-                       rt::Format("0 int 270 1\n0 int 271 1\n0 real 11 %.2f\n0 real 12 %.2f\n"
-                                  "0 real 35 %.0f\n0 int 254 1\n0 int 252 1\n0 int 170 1\n",
-                                  here.latitude, here.longitude, kVariation));
-    Config("");
-    std::vector<std::string> s = {FunctionKey(6), LineKey(1, true)};  // MENU, ALTN
-    s.push_back("wait 5000");
-    s.push_back(LineKey(1, false));  // the nearest: selected
-    Append(s, Typed("5000"));
-    s.push_back(LineKey(5, false));  // LENGTH
-    s.push_back("wait 6500");
-    s.push_back(LineKey(6, true));  // DIVERT NOW
-    s.push_back("wait 2000");
-    Script(s, 6000, 150);
-    auto mgr = Manager({"--scenario", work_ / "scenario.txt"});
-// INIT/REF and the take-off pages on the 737 with the manager's values: POS INIT and PERF
-// INIT show the time and the temperature; N1 LIMITS marks the chosen rating; on TAKEOFF
-// REF a V1 within its limit reaches the probe, a VR above its limit is refused.
-TEST_F(CduProgram, InitRefTextsAndATakeoffSpeedOnTheNetwork) {
-    Config("");
-    testenv::WriteFile(mgrDir_ / "values.txt",
-                       "0 real 4 59.0\n0 int 13 754\n0 real 11 39.5\n0 real 12 -104.75\n"
-                       "0 real 33 270.0\n0 real 34 15.0\n");
-    std::vector<std::string> s = {FunctionKey(1),    LineKey(2, false), "wait 300",  // POS INIT
-                                  LineKey(6, false), LineKey(3, false), "wait 300",  // PERF INIT
-                                  FunctionKey(11),   "wait 300",                     // N1 LIMITS
-                                  LineKey(4, false), "wait 300",                     // <TO-2
-                                  LineKey(6, true)};                                 // TAKEOFF>
-    Append(s, Typed("150"));
-    s.push_back(LineKey(2, true));  // V1
-    Append(s, Typed("230"));
-    s.push_back(LineKey(3, true));  // VR: above 225
-    s.push_back("wait 600");
-    Script(s);
-    auto mgr = Manager({"--scenario", mgrDir_ / "values.txt"});
     ASSERT_NE(mgr, nullptr);
     Child probe(NETPROBE_EXE,
                 {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
@@ -860,9 +774,35 @@ TEST_F(CduProgram, InitRefTextsAndATakeoffSpeedOnTheNetwork) {
     EXPECT_TRUE(HasText(frames2.back(), -1, "NO SIM CON"));
     EXPECT_TRUE(HasText(frames2.back(), -1, "COM1 STBY")) << "still on RADIOS";
     EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [297]=11810"), std::string::npos);
+}
+
+// The remote-control pages on the network: the manager, a probe that sets the simulator's
+// two links, and the cdu playing the script.
+class CduRemotePages : public CduProgram {
+  protected:
+    // Runs the cdu for the seconds with both links set to `linked`, and waits until the
+    // probe has seen the variable change `last` (the script's last); the probe's output.
+    void RunLinked(int linked, const std::string& seconds, const std::string& last,
+                   std::string& out) {
+        auto mgr = Manager({});
+        ASSERT_NE(mgr, nullptr);
+        const std::string links = std::to_string(linked);
+        Child probe(NETPROBE_EXE,
+                    {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
+                     "270=" + links, "271=" + links},
+                    work_.path(), Env("90"), work_ / "probe.txt");
+        ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+        auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env(seconds), 40000);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        const bool seen = testenv::WaitForText(work_ / "probe.txt", last, 3000);
+        out = testenv::ReadFile(work_ / "probe.txt");
+        ASSERT_TRUE(seen) << last << "\n" << out;
+    }
+};
+
 // The autopilot and the navigation displays from the cdu: with the simulator linked, the
 // entries and keys of AUTOPILOT and NAV CTLR reach the network with their values.
-TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
+TEST_F(CduRemotePages, AutopilotAndNavCtlrKeysReachTheNetwork) {
     Config("");
     std::vector<std::string> s = {FunctionKey(6)};  // MENU
     s.push_back(LineKey(4, true));                  // ORBENA>: OPTIONS
@@ -889,19 +829,9 @@ TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
     s.push_back(LineKey(3, false));  // first officer's airports 1 -> 0
     s.push_back("wait 400");
     Script(s, 5000, 150);
-    auto mgr = Manager({});
-    ASSERT_NE(mgr, nullptr);
-    Child probe(NETPROBE_EXE,
-                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
-                 "270=1", "271=1"},
-                work_.path(), Env("90"), work_ / "probe.txt");
-    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
-    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("15"), 40000);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-
-    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [230]=0", 3000))
-        << testenv::ReadFile(work_ / "probe.txt");
-    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    std::string out;
+    RunLinked(1, "15", "var [230]=0", out);
+    if (HasFatalFailure()) return;
     for (const char* v : {"var [58]=200", "var [173]=1", "var [123]=12300", "var [124]=250",
                           "var [122]=90", "var [236]=1", "var [225]=1"})
         EXPECT_NE(out.find(v), std::string::npos) << v << "\n" << out;
@@ -928,7 +858,7 @@ TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
 
 // With the simulator's links down, AUTOPILOT's entries of page 2 say NO SIM and send
 // nothing; the minimums of page 1 go out all the same.
-TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
+TEST_F(CduRemotePages, AutopilotEntriesSayNoSimWithTheLinksDown) {
     Config("");
     std::vector<std::string> s = {FunctionKey(6), LineKey(4, true), LineKey(2, true)};
     Append(s, Typed("205"));
@@ -938,24 +868,91 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
     s.push_back(LineKey(2, true));  // ALTITUDE: NO SIM
     s.push_back("wait 600");
     Script(s, 5000, 150);
-    auto mgr = Manager({});
-    ASSERT_NE(mgr, nullptr);
-    Child probe(NETPROBE_EXE,
-                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
-                 "270=0", "271=0"},
-                work_.path(), Env("90"), work_ / "probe.txt");
-    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
-    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 40000);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [58]=210", 3000))
-        << testenv::ReadFile(work_ / "probe.txt");
-    EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [123]="), std::string::npos);
+    std::string out;
+    RunLinked(0, "10", "var [58]=210", out);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(out.find("var [123]="), std::string::npos) << out;
     const auto frames = Frames(work_ / "trace.txt");
     ASSERT_FALSE(frames.empty());
     const Frame& last = frames.back();
     EXPECT_TRUE(HasText(last, -1, "NO SIM"));
     EXPECT_TRUE(HasText(last, -1, "ALTITUDE"));
     EXPECT_EQ(CountText(last, "12345"), 0) << "the message line hides the kept entry";
+}
+
+namespace {
+
+// The four nearest airports of the demonstration world, from its database, that have a
+// runway of at least minFeet, nearest first (the first of two at one distance first).
+std::vector<std::pair<std::string, double>> NearestWithRunway(rt::Position at, int minFeet) {
+    std::vector<std::pair<std::string, double>> all;
+    for (const rt::AirportRec& a : rt::Airports()) {
+        bool longEnough = false;
+        for (int i = 0; i < a.RunwayCount(); ++i)
+            longEnough |= a.runways[i].lengthNm * 6076 + 1e-6 >= minFeet;
+        if (longEnough)
+            all.emplace_back(rt::TextOf(a.ident), rt::DistanceNm(at, {a.latitude, a.longitude}));
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& x, const auto& y) { return x.second < y.second; });
+    all.resize(std::min<size_t>(all.size(), 4));
+    return all;
+}
+
+// The airport names of an ALTN AIRPORTS frame, in the order drawn (line 1 first).
+std::vector<std::string> ListedAirports(const Frame& f) {
+    std::vector<std::string> out;
+    for (const auto& t : f.texts)
+        if (rt::FindAirport(t.text) != nullptr) out.push_back(t.text);
+    return out;
+}
+
+}  // namespace
+
+// North of Colorado Springs: ALTN AIRPORTS lists the four airports that the test finds
+// in the database itself, with their distances and minutes, for the minimum runway length
+// of the configuration; a shorter minimum entered at 5L brings a smaller field in, and the
+// selected airport keeps its mark on its new line. DIVERT NOW to it: "DIVERTING NOW",
+// PROGRESS, and on the network the new-plan, VNAV, LNAV and autopilot variables, the
+// heading (wrapped: the course less the variation is negative) and the plan "DVRT".
+TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
+    const rt::Position here{38.95, -104.72};
+    constexpr double kVariation = 180;
+    rt::LoadNavDatabase(testenv::DemoWorldDir() + "/HlxData.dat");
+    const auto first = NearestWithRunway(here, 8000);  // the configuration's minimum
+    const auto second = NearestWithRunway(here, 5000);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 4u);
+    // Within the smallest radius of the airport list, so all of them are in it.
+    for (const auto& [name, d] : second) ASSERT_LT(d, 50) << name;
+    ASSERT_EQ(first[0].first, "KCOS");
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto& [name, d] : list) out.push_back(name);
+        return out;
+    };
+    ASSERT_NE(names(first), names(second)) << "the demonstration world changed";
+
+    testenv::WriteFile(work_ / "scenario.txt",
+                       rt::Format("0 int 270 1\n0 int 271 1\n0 real 11 %.2f\n0 real 12 %.2f\n"
+                                  "0 real 35 %.0f\n0 int 254 1\n0 int 252 1\n0 int 170 1\n",
+                                  here.latitude, here.longitude, kVariation));
+    Config("minrwlength 8000\n");
+    std::vector<std::string> s = {FunctionKey(6), LineKey(1, true)};  // MENU, ALTN
+    s.push_back("wait 5000");
+    s.push_back(LineKey(1, false));  // the nearest: selected
+    Append(s, Typed("5000"));
+    s.push_back(LineKey(5, false));  // LENGTH
+    s.push_back("wait 6500");
+    s.push_back(LineKey(6, true));  // DIVERT NOW
+    s.push_back("wait 2000");
+    Script(s, 6000, 150);
+    auto mgr = Manager({"--scenario", work_ / "scenario.txt"});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
+                work_.path(), Env("90"), work_ / "probe.txt");
+    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
     auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("25"), 40000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 
@@ -964,7 +961,7 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
     const Frame* after = nullptr;
     for (const auto& f : frames) {
         if (CountText(f, "ALTN AIRPORTS") == 0) continue;
-        if (ListedAirports(f) == names(first) && CountText(f, "7000") > 0 && before == nullptr)
+        if (ListedAirports(f) == names(first) && CountText(f, "8000") > 0 && before == nullptr)
             before = &f;
         if (ListedAirports(f) == names(second) && CountText(f, "5000") > 0) after = &f;
     }
@@ -1017,6 +1014,32 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
         out.find(rt::Format("leg 1 \"KCOS\" %.4f %.4f alt 10000", cos->latitude, cos->longitude)),
         std::string::npos)
         << out;
+}
+
+// INIT/REF and the take-off pages on the 737 with the manager's values: POS INIT and PERF
+// INIT show the time and the temperature; N1 LIMITS marks the chosen rating; on TAKEOFF
+// REF a V1 within its limit reaches the probe, a VR above its limit is refused.
+TEST_F(CduProgram, InitRefTextsAndATakeoffSpeedOnTheNetwork) {
+    Config("");
+    testenv::WriteFile(mgrDir_ / "values.txt",
+                       "0 real 4 59.0\n0 int 13 754\n0 real 11 39.5\n0 real 12 -104.75\n"
+                       "0 real 33 270.0\n0 real 34 15.0\n");
+    std::vector<std::string> s = {FunctionKey(1),    LineKey(2, false), "wait 300",  // POS INIT
+                                  LineKey(6, false), LineKey(3, false), "wait 300",  // PERF INIT
+                                  FunctionKey(11),   "wait 300",                     // N1 LIMITS
+                                  LineKey(4, false), "wait 300",                     // <TO-2
+                                  LineKey(6, true)};                                 // TAKEOFF>
+    Append(s, Typed("150"));
+    s.push_back(LineKey(2, true));  // V1
+    Append(s, Typed("230"));
+    s.push_back(LineKey(3, true));  // VR: above 225
+    s.push_back("wait 600");
+    Script(s);
+    auto mgr = Manager({"--scenario", mgrDir_ / "values.txt"});
+    ASSERT_NE(mgr, nullptr);
+    Child probe(NETPROBE_EXE,
+                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092"},
+                work_.path(), Env("90"), work_ / "probe.txt");
     auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("12"), 30000);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 
@@ -1106,6 +1129,8 @@ TEST_F(CduProgram, StatsShowTheNodesCountersAfterTraffic) {
     EXPECT_EQ(counter(last, "MSD SERIALS"), 0);
     EXPECT_EQ(counter(last, "DCON CNT"), 0);
     EXPECT_TRUE(HasText(last, -1, "<RETURN"));
+}
+
 // The checklist file is read at start: its limits are reported and the program runs on;
 // a level number that the file must not hold ends the program with exit code 1.
 TEST_F(CduProgram, ABadChecklistLevelEndsTheProgramWithOne) {
