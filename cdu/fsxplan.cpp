@@ -470,14 +470,7 @@ bool ImportFlightPlan(const std::string& path) {
     const std::string coRoute =
         std::string(rt::TextOf(plan.legs[0].name)) + " " +
         std::string(rt::TextOf(plan.legs[static_cast<size_t>(count - 1)].name));
-    {
-        rt::RecordLock lock(DiskFPMutex(), "ImportFlightPlan()");
-        if (!lock.Held()) return false;
-        plan.header.serial = Plan().WorkingPlan.header.serial;
-        Plan().WorkingPlan = plan;
-        rt::CopyText(Plan().CoRouteName, coRoute);
-        Plan().legsStale = true;
-    }
+    if (!CommitLoadedPlan(plan, coRoute, "ImportFlightPlan()")) return false;
     rt::SimLogF("ImportFlightPlan() - %d points imported from %s\n", count, path.c_str());
     return true;
 }

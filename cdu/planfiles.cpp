@@ -464,11 +464,15 @@ bool LoadFlightPlanFile(const std::string& path) {
         if (!r.message.empty()) WriteErrorPad(r.message);
         return false;
     }
-    rt::RecordLock lock(DiskFPMutex(), "LoadFlightPlanFile()");
+    return CommitLoadedPlan(loaded, coRoute, "LoadFlightPlanFile()");
+}
+
+bool CommitLoadedPlan(rt::DiskPlan& plan, std::string_view coRouteName, const char* caller) {
+    rt::RecordLock lock(DiskFPMutex(), caller);
     if (!lock.Held()) return false;
-    loaded.header.serial = Plan().WorkingPlan.header.serial;
-    Plan().WorkingPlan = loaded;
-    rt::CopyText(Plan().CoRouteName, coRoute);
+    plan.header.serial = Plan().WorkingPlan.header.serial;
+    Plan().WorkingPlan = plan;
+    rt::CopyText(Plan().CoRouteName, coRouteName);
     Plan().legsStale = true;
     return true;
 }

@@ -93,6 +93,11 @@ struct PlanFileResult {
 PlanFileResult ReadPlanFileText(std::string_view text, std::string_view fileName,
                                 rt::DiskPlan& plan, std::string& coRouteName);
 
+// Puts a plan read from a file in place of the working plan, under "DiskFPMutex", with
+// its company route name, and marks the legs stale; the working plan's serial stays.
+// False when the lock could not be taken.
+bool CommitLoadedPlan(rt::DiskPlan& plan, std::string_view coRouteName, const char* caller);
+
 // Loads the file at path (plan directory + "\" + name + ".fpf") into the working plan;
 // true on success. A failure leaves the working plan and the company route name as they
 // were and shows its message.
