@@ -17,10 +17,7 @@ class PageDrawing : public D3dTest {
         D3dTest::SetUp();
         cdu::ResetCduState();
         ASSERT_TRUE(Open(W, H));
-        std::vector<std::string> sheets;
-        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
-        ASSERT_TRUE(Load(PackOf(sheets)));
-        d3d::InitFonts(win_.context);
+        ASSERT_TRUE(LoadFontSheets());
         cdu::SetPageWindow(&win_);
     }
     void TearDown() override {

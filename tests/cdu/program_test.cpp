@@ -621,9 +621,33 @@ TEST_F(CduProgram, WithoutRunwayDataOrStoreDepArrRunsOn) {
     EXPECT_NE(log.find("LoadProcStore() - no procedure store\n"), std::string::npos) << log;
 }
 
+// The remote-control pages on the network: the manager, a probe that sets the simulator's
+// two links, and the cdu playing the script.
+class CduRemotePages : public CduProgram {
+  protected:
+    // Runs the cdu for the seconds with both links set to `linked`, and waits until the
+    // probe has seen the variable change `last` (the script's last); the probe's output.
+    void RunLinked(int linked, const std::string& seconds, const std::string& last,
+                   std::string& out) {
+        auto mgr = Manager({});
+        ASSERT_NE(mgr, nullptr);
+        const std::string links = std::to_string(linked);
+        Child probe(NETPROBE_EXE,
+                    {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
+                     "270=" + links, "271=" + links},
+                    work_.path(), Env("90"), work_ / "probe.txt");
+        ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
+        auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env(seconds), 40000);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        const bool seen = testenv::WaitForText(work_ / "probe.txt", last, 3000);
+        out = testenv::ReadFile(work_ / "probe.txt");
+        ASSERT_TRUE(seen) << last << "\n" << out;
+    }
+};
+
 // The autopilot and the navigation displays from the cdu: with the simulator linked, the
 // entries and keys of AUTOPILOT and NAV CTLR reach the network with their values.
-TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
+TEST_F(CduRemotePages, AutopilotAndNavCtlrKeysReachTheNetwork) {
     Config("");
     std::vector<std::string> s = {FunctionKey(6)};  // MENU
     s.push_back(LineKey(4, true));                  // ORBENA>: OPTIONS
@@ -650,19 +674,9 @@ TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
     s.push_back(LineKey(3, false));  // first officer's airports 1 -> 0
     s.push_back("wait 400");
     Script(s, 5000, 150);
-    auto mgr = Manager({});
-    ASSERT_NE(mgr, nullptr);
-    Child probe(NETPROBE_EXE,
-                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
-                 "270=1", "271=1"},
-                work_.path(), Env("90"), work_ / "probe.txt");
-    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
-    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("15"), 40000);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-
-    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [230]=0", 3000))
-        << testenv::ReadFile(work_ / "probe.txt");
-    const std::string out = testenv::ReadFile(work_ / "probe.txt");
+    std::string out;
+    RunLinked(1, "15", "var [230]=0", out);
+    if (HasFatalFailure()) return;
     for (const char* v : {"var [58]=200", "var [173]=1", "var [123]=12300", "var [124]=250",
                           "var [122]=90", "var [236]=1", "var [225]=1"})
         EXPECT_NE(out.find(v), std::string::npos) << v << "\n" << out;
@@ -689,7 +703,7 @@ TEST_F(CduProgram, AutopilotAndNavCtlrKeysReachTheNetwork) {
 
 // With the simulator's links down, AUTOPILOT's entries of page 2 say NO SIM and send
 // nothing; the minimums of page 1 go out all the same.
-TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
+TEST_F(CduRemotePages, AutopilotEntriesSayNoSimWithTheLinksDown) {
     Config("");
     std::vector<std::string> s = {FunctionKey(6), LineKey(4, true), LineKey(2, true)};
     Append(s, Typed("205"));
@@ -699,18 +713,10 @@ TEST_F(CduProgram, AutopilotEntriesSayNoSimWithTheLinksDown) {
     s.push_back(LineKey(2, true));  // ALTITUDE: NO SIM
     s.push_back("wait 600");
     Script(s, 5000, 150);
-    auto mgr = Manager({});
-    ASSERT_NE(mgr, nullptr);
-    Child probe(NETPROBE_EXE,
-                {"--ip", "127.0.0.1", "--mask", "255.0.0.0", "--node", "11", "--port", "9092",
-                 "270=0", "271=0"},
-                work_.path(), Env("90"), work_ / "probe.txt");
-    ASSERT_TRUE(testenv::WaitForText(mgrDir_ / "out.txt", "Registered", 5000));
-    auto r = testenv::Run(CDU_EXE, {"-rx"}, work_.path(), Env("10"), 40000);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-    ASSERT_TRUE(testenv::WaitForText(work_ / "probe.txt", "var [58]=210", 3000))
-        << testenv::ReadFile(work_ / "probe.txt");
-    EXPECT_EQ(testenv::ReadFile(work_ / "probe.txt").find("var [123]="), std::string::npos);
+    std::string out;
+    RunLinked(0, "10", "var [58]=210", out);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(out.find("var [123]="), std::string::npos) << out;
     const auto frames = Frames(work_ / "trace.txt");
     ASSERT_FALSE(frames.empty());
     const Frame& last = frames.back();
