@@ -50,7 +50,7 @@ constexpr std::array<AutopilotField, 13> kFields = {{
     {2, 2, "ALT HOLD", 25, 25, FieldKind::Toggle},
     {2, 3, "SPEED HOLD", 22, 22, FieldKind::Toggle},
     {2, 4, "HDG HOLD", 50, 50, FieldKind::Toggle},
-    // Stored peers match these messages as they are written, the first one too.
+    // The messages as the cockpit's other programs match them: "INMVALID ALT" as spelled.
     {2, 8, "ALTITUDE", 14, 123, FieldKind::Entry, 99999, "INMVALID ALT", 100},
     {2, 9, "SPEED", 17, 124, FieldKind::Entry, 1000, "INVALID SPEED"},
     {2, 10, "HEADING", 15, 122, FieldKind::Entry, 360, "INVALID HDG"},

@@ -31,10 +31,7 @@ class OptionsPage : public D3dTest {
         cdu::ResetCduState();
         cdu::ResetOptionsForTest();
         ASSERT_TRUE(Open(W, H));
-        std::vector<std::string> sheets;
-        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
-        ASSERT_TRUE(Load(PackOf(sheets)));
-        d3d::InitFonts(win_.context);
+        ASSERT_TRUE(LoadFontSheets());
         cdu::SetPageWindow(&win_);
         cdu::ShowPage(cdu::PAGE_OPTIONS);
     }

@@ -11,6 +11,7 @@
 
 #include "../runtime/logfixture.h"
 #include "d3d/display.h"
+#include "d3d/fonts.h"
 #include "d3d/graphics.h"
 #include "d3d/resfile.h"
 #include "d3d/textures.h"
@@ -89,6 +90,16 @@ class D3dTest : public LogInTempDir {
     bool Load(const std::string& fileBytes) {
         testenv::WriteFile(dir_ / "test.dat", fileBytes);
         return d3d::ReadResFile(win_.context, win_, dir_ / "test.dat");
+    }
+
+    // The 18 font sheets as plain pictures, loaded into the window's context and taken
+    // by the fonts.
+    bool LoadFontSheets() {
+        std::vector<std::string> sheets;
+        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
+        if (!Load(PackOf(sheets))) return false;
+        d3d::InitFonts(win_.context);
+        return true;
     }
 
     void StartTrace() {
