@@ -278,15 +278,17 @@ TEST_F(Diversions, TurnsBesideTheAirportManagerSeeWholeLists) {
     EXPECT_GT(rt::AirportsLinked(), 0);
 }
 
+// A second start while it runs changes nothing (a second thread would end the process);
+// a stop joins it, a second stop finds nothing to join, and it starts again.
 TEST_F(Diversions, TheThreadStartsAndStopsCleanly) {
     LinkAll();
     cdu::StartClosestAirports();
-    cdu::StartClosestAirports();  // a second start changes nothing
-    const auto t0 = std::chrono::steady_clock::now();
+    cdu::StartClosestAirports();
     cdu::StopClosestAirports();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2))
-        << "it ends within one step of its sleep";
     cdu::StopClosestAirports();
+    cdu::StartClosestAirports();
+    cdu::StopClosestAirports();
+    EXPECT_EQ(Shown(), (Strings{"", "", "", ""})) << "stopped within its first sleep";
 }
 
 TEST_F(Diversions, ThePageShowsTheCandidatesAndTakesItsKeys) {

@@ -656,16 +656,16 @@ std::vector<std::string> ListedAirports(const Frame& f) {
 }  // namespace
 
 // North of Colorado Springs: ALTN AIRPORTS lists the four airports that the test finds
-// in the database itself, with their distances and minutes; a shorter minimum runway
-// brings a smaller field in, and the selected airport keeps its mark on its new line.
-// DIVERT NOW to it: "DIVERTING NOW", PROGRESS, and on the network the new-plan, VNAV,
-// LNAV and autopilot variables, the heading (wrapped: the course less the variation is
-// negative) and the two-point plan "DVRT".
+// in the database itself, with their distances and minutes, for the minimum runway length
+// of the configuration; a shorter minimum entered at 5L brings a smaller field in, and the
+// selected airport keeps its mark on its new line. DIVERT NOW to it: "DIVERTING NOW",
+// PROGRESS, and on the network the new-plan, VNAV, LNAV and autopilot variables, the
+// heading (wrapped: the course less the variation is negative) and the plan "DVRT".
 TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
     const rt::Position here{38.95, -104.72};
     constexpr double kVariation = 180;
     rt::LoadNavDatabase(testenv::DemoWorldDir() + "/HlxData.dat");
-    const auto first = NearestWithRunway(here, 7000);
+    const auto first = NearestWithRunway(here, 8000);  // the configuration's minimum
     const auto second = NearestWithRunway(here, 5000);
     ASSERT_EQ(first.size(), 4u);
     ASSERT_EQ(second.size(), 4u);
@@ -683,7 +683,7 @@ TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
                        rt::Format("0 int 270 1\n0 int 271 1\n0 real 11 %.2f\n0 real 12 %.2f\n"
                                   "0 real 35 %.0f\n0 int 254 1\n0 int 252 1\n0 int 170 1\n",
                                   here.latitude, here.longitude, kVariation));
-    Config("");
+    Config("minrwlength 8000\n");
     std::vector<std::string> s = {FunctionKey(6), LineKey(1, true)};  // MENU, ALTN
     s.push_back("wait 5000");
     s.push_back(LineKey(1, false));  // the nearest: selected
@@ -707,7 +707,7 @@ TEST_F(CduProgram, AltnAirportsNearColoradoSpringsAndDivertNow) {
     const Frame* after = nullptr;
     for (const auto& f : frames) {
         if (CountText(f, "ALTN AIRPORTS") == 0) continue;
-        if (ListedAirports(f) == names(first) && CountText(f, "7000") > 0 && before == nullptr)
+        if (ListedAirports(f) == names(first) && CountText(f, "8000") > 0 && before == nullptr)
             before = &f;
         if (ListedAirports(f) == names(second) && CountText(f, "5000") > 0) after = &f;
     }
