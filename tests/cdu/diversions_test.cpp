@@ -180,6 +180,12 @@ TEST_F(Diversions, ATurnRanksTheLinkedAirportsWithALongEnoughRunway) {
     ASSERT_TRUE(cdu::ClosestAirportsTurn());
     EXPECT_EQ(Shown(), (Strings{"LONG4", "", "", ""}));
     EXPECT_DOUBLE_EQ(State().table.aircraft.latitude, 10);
+    // A position that is no number (a bad value from the network) offers nothing.
+    for (rt::Position bad : {rt::Position{NAN, 0}, rt::Position{0, INFINITY}}) {
+        g_here = bad;
+        ASSERT_TRUE(cdu::ClosestAirportsTurn());
+        EXPECT_EQ(Shown(), (Strings{"", "", "", ""}));
+    }
 }
 
 // The slot that was selected follows its airport when the table is rebuilt, and the
