@@ -114,6 +114,8 @@ DiversionTable RankAirports(std::span<const rt::AirportRec* const> airports, rt:
                             int minFeet) {
     DiversionTable table;
     table.aircraft = aircraft;
+    // A position that is no number measures nothing: no airport is offered.
+    if (!std::isfinite(aircraft.latitude) || !std::isfinite(aircraft.longitude)) return table;
     for (const rt::AirportRec* a : airports)
         if (HasLongRunway(*a, minFeet)) DivertCandidate(table, *a);
     return table;

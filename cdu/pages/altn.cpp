@@ -7,6 +7,7 @@
 
 #include "cdu/cdustate.h"
 #include "cdu/diversions.h"
+#include "cdu/flightplan.h"
 #include "cdu/pageframe.h"
 #include "cdu/pages/navdata.h"
 #include "cdu/pagetable.h"
@@ -52,7 +53,7 @@ void DisplayDiversions() {
             const int line = i + 1;
             DrawLine(Side::Left, rt::TextOf(slot.name), RowSize::Large, line);
             DrawRowText(line, RowSize::Large, kDistColumn, rt::Format("%7.2f", slot.distance));
-            const int minutes = static_cast<int>(std::trunc(slot.distance * 60.0 / kEtaKnots));
+            const int minutes = WholeOf(slot.distance * 60.0 / kEtaKnots);
             DrawRowText(line, RowSize::Large, kEtaColumn, rt::Format("%3d", minutes));
             DrawLine(Side::Right, ">", RowSize::Large, line);
             if (s.selected == line) DrawRowText(line, RowSize::Large, kSelColumn, "<SEL>");

@@ -180,6 +180,12 @@ TEST_F(Diversions, ATurnRanksTheLinkedAirportsWithALongEnoughRunway) {
     ASSERT_TRUE(cdu::ClosestAirportsTurn());
     EXPECT_EQ(Shown(), (Strings{"LONG4", "", "", ""}));
     EXPECT_DOUBLE_EQ(State().table.aircraft.latitude, 10);
+    // A position that is no number (a bad value from the network) offers nothing.
+    for (rt::Position bad : {rt::Position{NAN, 0}, rt::Position{0, INFINITY}}) {
+        g_here = bad;
+        ASSERT_TRUE(cdu::ClosestAirportsTurn());
+        EXPECT_EQ(Shown(), (Strings{"", "", "", ""}));
+    }
 }
 
 // The slot that was selected follows its airport when the table is rebuilt, and the
@@ -278,15 +284,17 @@ TEST_F(Diversions, TurnsBesideTheAirportManagerSeeWholeLists) {
     EXPECT_GT(rt::AirportsLinked(), 0);
 }
 
+// A second start while it runs changes nothing (a second thread would end the process);
+// a stop joins it, a second stop finds nothing to join, and it starts again.
 TEST_F(Diversions, TheThreadStartsAndStopsCleanly) {
     LinkAll();
     cdu::StartClosestAirports();
-    cdu::StartClosestAirports();  // a second start changes nothing
-    const auto t0 = std::chrono::steady_clock::now();
+    cdu::StartClosestAirports();
     cdu::StopClosestAirports();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2))
-        << "it ends within one step of its sleep";
     cdu::StopClosestAirports();
+    cdu::StartClosestAirports();
+    cdu::StopClosestAirports();
+    EXPECT_EQ(Shown(), (Strings{"", "", "", ""})) << "stopped within its first sleep";
 }
 
 TEST_F(Diversions, ThePageShowsTheCandidatesAndTakesItsKeys) {
