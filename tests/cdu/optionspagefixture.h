@@ -7,37 +7,27 @@
 #include <utility>
 #include <vector>
 
-#include "../d3d/d3dfixture.h"
 #include "cdu/cdustate.h"
 #include "cdu/keys.h"
 #include "cdu/pageframe.h"
 #include "cdu/pages/options.h"
 #include "cdu/pagetable.h"
 #include "nodefixture.h"
+#include "pagewindow.h"
 #include "runtime/fixedtext.h"
 #include "runtime/resource.h"
 #include "runtime/vartable.h"
 
-class OptionsPage : public D3dTest {
+class OptionsPage : public CduPageWindow {
   protected:
-    static constexpr int W = 790, H = 1150;
-
     void SetUp() override {
-        D3dTest::SetUp();
+        CduPageWindow::SetUp();
         rt::RegisterSystemResource("DATAMUTEX");
         ASSERT_GT(rt::InitVarTable(), 0);
         // Offline, the values the keys set are read back at once.
         rt::SetOfflineStore(rt::OfflineStore::Snapshot);
-        cdu::ResetCduState();
         cdu::ResetOptionsForTest();
-        ASSERT_TRUE(Open(W, H));
-        ASSERT_TRUE(LoadFontSheets());
-        cdu::SetPageWindow(&win_);
         cdu::ShowPage(cdu::PAGE_OPTIONS);
-    }
-    void TearDown() override {
-        cdu::SetPageWindow(nullptr);
-        D3dTest::TearDown();
     }
 
     // Values as another node reports them, taken into the copy the program reads.

@@ -2,9 +2,6 @@
 // pages draw: for tests that read where a page's texts stand from the draw trace.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "../d3d/d3dfixture.h"
 #include "cdu/cdustate.h"
 #include "cdu/pageframe.h"
@@ -17,10 +14,7 @@ class CduPageWindow : public D3dTest {
         D3dTest::SetUp();
         cdu::ResetCduState();
         ASSERT_TRUE(Open(W, H));
-        std::vector<std::string> sheets;
-        for (int e = 1; e <= 18; ++e) sheets.push_back(d3d::kFontSheetNames[e]);
-        ASSERT_TRUE(Load(PackOf(sheets)));
-        d3d::InitFonts(win_.context);
+        ASSERT_TRUE(LoadFontSheets());
         cdu::SetPageWindow(&win_);
     }
     void TearDown() override {
