@@ -263,8 +263,10 @@ TEST_F(Diversions, TurnsBesideTheAirportManagerSeeWholeLists) {
             ++step;
         }
     });
-    int turns = 0;
-    for (; turns < 300; ++turns) {
+    // The turns overlap the manager's: on a busy machine its thread may start late,
+    // so the turns go on until it has made a few of its own.
+    while (step.load() == 0) std::this_thread::yield();
+    for (int turns = 0; turns < 300 || step.load() < 20; ++turns) {
         ASSERT_TRUE(cdu::ClosestAirportsTurn());
         rt::RecordLock lock(cdu::DiversionMutex(), "test");
         const cdu::DiversionTable& t = State().table;
@@ -280,7 +282,6 @@ TEST_F(Diversions, TurnsBesideTheAirportManagerSeeWholeLists) {
     }
     done = true;
     manager.join();
-    EXPECT_GT(step.load(), 0);
     EXPECT_GT(rt::AirportsLinked(), 0);
 }
 
