@@ -73,6 +73,11 @@ void DrawLine(Side side, std::string_view text, RowSize size, int row, int colou
     DrawRowText(row, size, column, text, colour);
 }
 
+void DrawField(Side side, int row, std::string_view label, std::string_view value, int colour) {
+    DrawLine(side, label, RowSize::Small, row, colour);
+    DrawLine(side, value, RowSize::Large, row, colour);
+}
+
 void DrawSeparator(int row, int colour) {
     DrawRowText(row, RowSize::Small, kLeftColumn, kSeparator, colour);
 }

@@ -60,6 +60,9 @@ void DrawPageCounter(int page, int pages, int colour = PageColour());
 // A line beside a line-select key: nothing for an empty text; cut to 29 characters;
 // kept in LineText (row, or row + 6 on the right).
 void DrawLine(Side side, std::string_view text, RowSize size, int row, int colour = PageColour());
+// A field: its label on the label row of a line, its value on the data row, on one side.
+void DrawField(Side side, int row, std::string_view label, std::string_view value,
+               int colour = PageColour());
 // The separator on the label row of a line (6 on the pages that have one), drawn whole
 // from the left column in label size.
 void DrawSeparator(int row = 6, int colour = PageColour());

@@ -80,8 +80,7 @@ void DisplayAutopilot() {
         if (f.page != g_page) continue;
         const Side side = f.key <= 6 ? Side::Left : Side::Right;
         const int row = f.key <= 6 ? f.key : f.key - 6;
-        DrawLine(side, f.label, RowSize::Small, row);
-        DrawLine(side, ValueText(f), RowSize::Large, row);
+        DrawField(side, row, f.label, ValueText(f));
     }
     DrawSeparator();
     DrawLine(Side::Left, "<RETURN", RowSize::Large, 6);

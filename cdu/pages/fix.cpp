@@ -61,8 +61,7 @@ void SaveEntered() {
 
 void DisplayFixPage() {
     DrawTitle("FIX");
-    DrawLine(Side::Left, "WAYPOINT ID", RowSize::Small, 1);
-    DrawLine(Side::Left, g_fix.id[0] != 0 ? rt::TextOf(g_fix.id) : "eeeee", RowSize::Large, 1);
+    DrawField(Side::Left, 1, "WAYPOINT ID", g_fix.id[0] != 0 ? rt::TextOf(g_fix.id) : "eeeee");
     DrawLine(Side::Left, "LATITUDE", RowSize::Small, 2);
     DrawLine(Side::Left,
              g_fix.latitude == kNotEntered ? "eeeeeee" : CoordinateText(g_fix.latitude, true),

@@ -26,12 +26,6 @@ void Toggle(int var) {
     rt::SetCRi(var, rt::GetCRi(var) != 0 ? 0 : 1);
 }
 
-// A field: its label on the label row, its value on the data row.
-void DrawField(Side side, int row, std::string_view label, std::string_view value) {
-    DrawLine(side, label, RowSize::Small, row);
-    DrawLine(side, value, RowSize::Large, row);
-}
-
 // "%3df/%03d": wind direction and speed in whole degrees and knots.
 std::string WindText() {
     return rt::Format("%3df/%03d", WholeOf(rt::GetCRd(kWindDirectionVar)),

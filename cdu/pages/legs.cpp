@@ -163,8 +163,7 @@ void DisplayLegRadios() {
         {Side::Right, 5, "OBS 2", leg.obs2 > 0, rt::Format("%3d", leg.obs2), "eee"},
     };
     for (const Row& r : rows) {
-        DrawLine(r.side, r.label, RowSize::Small, r.row);
-        DrawLine(r.side, Shown(r.set, r.value, r.empty), RowSize::Large, r.row);
+        DrawField(r.side, r.row, r.label, Shown(r.set, r.value, r.empty));
     }
     DrawLine(Side::Left, "<RETURN", RowSize::Large, 6);
 }

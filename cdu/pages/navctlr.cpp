@@ -88,13 +88,10 @@ void DisplayNavCtlr() {
                  {4, "SHOW NAVAIDS", side.navaids},
                  {5, "SHOW WAYPTS", side.waypoints}};
     for (const auto& show : shows) {
-        DrawLine(Side::Left, show.label, RowSize::Small, show.row);
-        DrawLine(Side::Left, rt::GetCRi(show.var) != 0 ? "YES" : "NO", RowSize::Large, show.row);
+        DrawField(Side::Left, show.row, show.label, rt::GetCRi(show.var) != 0 ? "YES" : "NO");
     }
-    DrawLine(Side::Right, "ADF/VOR SW1", RowSize::Small, 3);
-    DrawLine(Side::Right, SwitchText(side.switch1), RowSize::Large, 3);
-    DrawLine(Side::Right, "ADF/VOR SW2", RowSize::Small, 4);
-    DrawLine(Side::Right, SwitchText(side.switch2), RowSize::Large, 4);
+    DrawField(Side::Right, 3, "ADF/VOR SW1", SwitchText(side.switch1));
+    DrawField(Side::Right, 4, "ADF/VOR SW2", SwitchText(side.switch2));
     DrawSeparator();
     DrawLine(Side::Left, "<RETURN", RowSize::Large, 6);
 }

@@ -53,11 +53,6 @@ std::string Title(const std::array<char, 8>& flightNumber) {
     return std::string(rt::TextOf(flightNumber)) + " PROGRESS";
 }
 
-void Field(Side side, int row, std::string_view label, const std::string& value) {
-    DrawLine(side, label, RowSize::Small, row);
-    DrawLine(side, value, RowSize::Large, row);
-}
-
 // The time at the destination: the legs from the start point on, each flown at the
 // latest planned speed above 10 knots, else at the speed the aircraft makes.
 std::string DestinationEta(const rt::TransferPlan& d, int count, int start, int timeOfDay) {
@@ -101,27 +96,29 @@ void DisplayProgress1() {
         if (const auto minutes = WholeMinutes(*distance / groundSpeed * 60.0))
             wptEta = timeOfDay + *minutes;
 
-    Field(Side::Left, 2, "WPT NEXT",
-          point != nullptr ? std::string(rt::TextOf(point->name)) : std::string("eeeee"));
+    DrawField(Side::Left, 2, "WPT NEXT",
+              point != nullptr ? std::string(rt::TextOf(point->name)) : std::string("eeeee"));
     std::string dtg = "eeeee";
     if (distance) {
         dtg = rt::Format("%6.1f NM", *distance);
         dtg.erase(0, dtg.find_first_not_of(' '));
     }
-    Field(Side::Left, 3, "WPT DTG", dtg);
-    Field(Side::Left, 4, "WPT ETA", wptEta ? ClockText(*wptEta) : std::string("eeeeZ"));
-    Field(Side::Left, 5, "CUR TIME", ClockText(timeOfDay));
+    DrawField(Side::Left, 3, "WPT DTG", dtg);
+    DrawField(Side::Left, 4, "WPT ETA", wptEta ? ClockText(*wptEta) : std::string("eeeeZ"));
+    DrawField(Side::Left, 5, "CUR TIME", ClockText(timeOfDay));
 
-    Field(Side::Right, 2, "AIR SPEED", rt::Format("%3d KTS", WholeOf(rt::GetCRd(kAirSpeedVar))));
-    Field(Side::Right, 3, "GND SPEED", rt::Format("%3d KTS", WholeOf(groundSpeed)));
-    Field(Side::Right, 4, "PLAN ALT",
-          point != nullptr ? rt::Format("%5d", WholeOf(point->altitude)) : std::string("eeee "));
+    DrawField(Side::Right, 2, "AIR SPEED",
+              rt::Format("%3d KTS", WholeOf(rt::GetCRd(kAirSpeedVar))));
+    DrawField(Side::Right, 3, "GND SPEED", rt::Format("%3d KTS", WholeOf(groundSpeed)));
+    DrawField(
+        Side::Right, 4, "PLAN ALT",
+        point != nullptr ? rt::Format("%5d", WholeOf(point->altitude)) : std::string("eeee "));
     int altitude = WholeOf(rt::GetCRd(kAltitudeVar));
     if (rt::GetCRd(kAltitudeRoundingVar) > 1000.0) altitude = (altitude + 50) / 100 * 100;
-    Field(Side::Right, 5, "CUR ALT", rt::Format("%5d", altitude));
+    DrawField(Side::Right, 5, "CUR ALT", rt::Format("%5d", altitude));
     // From the next waypoint when its ETA is a time of day other than midnight.
     const bool fromNext = wptEta && *wptEta >= 0 && *wptEta % kMinutesPerDay != 0;
-    Field(Side::Right, 6, "DEST ETA", DestinationEta(d, count, fromNext ? next : 0, timeOfDay));
+    DrawField(Side::Right, 6, "DEST ETA", DestinationEta(d, count, fromNext ? next : 0, timeOfDay));
 }
 
 void DisplayProgress2() {
@@ -137,7 +134,7 @@ void DisplayProgress2() {
     constexpr std::pair<const char*, int> kRadios[] = {
         {"COM 1", 86}, {"COM 2", 87}, {"NAV 1", 27}, {"NAV 2", 66}};
     for (int row = 2; const auto& [label, var] : kRadios)
-        Field(Side::Left, row++, label, MhzText(rt::GetCRd(var), "%6.2f"));
+        DrawField(Side::Left, row++, label, MhzText(rt::GetCRd(var), "%6.2f"));
 }
 
 void Display() {

@@ -86,19 +86,14 @@ void DisplayRtePage() {
     const int count = PointCount();
     DrawTitleAt("RTE", kRteTitleX);
     DrawPageCounter(1, PageCountOf(count));
-    DrawLine(Side::Left, "ORIGIN", RowSize::Small, 1);
-    DrawLine(Side::Left, count > 0 ? PointName(p.legs[0]) : "gggg", RowSize::Large, 1);
+    DrawField(Side::Left, 1, "ORIGIN", count > 0 ? PointName(p.legs[0]) : "gggg");
     DrawLine(Side::Left, "CO ROUTE", RowSize::Small, 2);
     const std::string_view route = rt::TextOf(Plan().CoRouteName);
     DrawLine(Side::Left, route.empty() ? "eeeee" : route, RowSize::Large, 2);
-    DrawLine(Side::Left, "RUNWAY", RowSize::Small, 3);
-    DrawLine(Side::Left, "eeeee", RowSize::Large, 3);
-    DrawLine(Side::Right, "DEST", RowSize::Small, 1);
-    DrawLine(Side::Right, count >= 2 ? PointName(p.legs[count - 1]) : "gggg", RowSize::Large, 1);
-    DrawLine(Side::Right, "FLT NO", RowSize::Small, 2);
-    DrawLine(Side::Right, rt::TextOf(p.header.flightNumber), RowSize::Large, 2);
-    DrawLine(Side::Right, "DESC", RowSize::Small, 3);
-    DrawLine(Side::Right, rt::TextOf(p.header.label), RowSize::Large, 3);
+    DrawField(Side::Left, 3, "RUNWAY", "eeeee");
+    DrawField(Side::Right, 1, "DEST", count >= 2 ? PointName(p.legs[count - 1]) : "gggg");
+    DrawField(Side::Right, 2, "FLT NO", rt::TextOf(p.header.flightNumber));
+    DrawField(Side::Right, 3, "DESC", rt::TextOf(p.header.label));
     if (p.header.complete) {
         DrawLine(Side::Left, "<SAVE", RowSize::Large, 5);
         DrawLine(Side::Right, "ACTIVATE>", RowSize::Large, 5);

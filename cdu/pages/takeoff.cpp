@@ -46,8 +46,7 @@ int g_rating = 1;  // the selected rating, 1..4
 void DisplayN1Limits() {
     DrawTitle("N1 LIMITS");
     DrawPageCounter(1, 1);
-    DrawLine(Side::Left, "OAT", RowSize::Small, 1);
-    DrawLine(Side::Left, OatText(rt::GetCRd(kOatVar)), RowSize::Large, 1);
+    DrawField(Side::Left, 1, "OAT", OatText(rt::GetCRd(kOatVar)));
     for (int i = 0; i < static_cast<int>(kRatings.size()); ++i) {
         DrawLine(Side::Left, kRatings[i].label, RowSize::Small, i + 2);
         DrawLine(Side::Left, kRatings[i].prompt, RowSize::Large, i + 2,
@@ -71,8 +70,7 @@ void N1LimitsKey(int key) {
 void DisplayTakeoffRef() {
     DrawTitle("TAKEOFF REF");
     DrawPageCounter(1, 1);
-    DrawLine(Side::Left, "FLAPS", RowSize::Small, 1);
-    DrawLine(Side::Left, "5f", RowSize::Large, 1);
+    DrawField(Side::Left, 1, "FLAPS", "5f");
     for (const Speed& s : kSpeeds) {
         const int row = s.key - 6;
         const int value = rt::GetCRi(s.var);
